@@ -1,0 +1,18 @@
+# The host build: the same launch logic over POSIX, its unit tests, and the Windows suites under Wine.
+include(CTest)
+
+set(VESK_JNI_INCLUDE_DIRS "${VESK_JDK_HOME}/include" "${VESK_JDK_HOME}/include/linux")
+
+option(VESK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(VESK_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
+
+add_subdirectory(src)
+if(BUILD_TESTING)
+  add_subdirectory(tests)
+endif()

@@ -1,0 +1,15 @@
+# The product: a 32-bit GUI executable that needs no DLL beyond the system's.
+enable_language(RC)
+
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+add_compile_options(-municode -ffunction-sections -fdata-sections)
+add_link_options(-municode -static -static-libgcc -static-libstdc++ -Wl,--gc-sections)
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-s")
+set(CMAKE_SHARED_LINKER_FLAGS_RELEASE "-s")
+
+set(VESK_JNI_INCLUDE_DIRS "${VESK_JDK_HOME}/include" "${CMAKE_SOURCE_DIR}/src/jvm/win32")
+
+add_subdirectory(src)
+add_subdirectory(tests/wine/tools)

@@ -1,0 +1,54 @@
+#include "config/file_locations.h"
+
+#include "config/config_paths.h"
+#include "launcher/error_reporter.h"
+#include "launcher/launch_context.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/system.h"
+
+namespace vesk {
+
+bool getModulePath(const LaunchContext& context, WideString& path) {
+    std::uint32_t error = 0;
+    if (platform::executablePath(path, error))
+        return true;
+    ErrorReporter::showErrorWith2(context.ownerWindow, ErrorReporter::loadMessage(msgWindowsException),
+                                  ErrorReporter::loadMessage(msgModulePathFailed), static_cast<std::int32_t>(error));
+    return false;
+}
+
+bool findIniFile(const LaunchContext& context, WideString& path) {
+    WideString executable;
+    if (!getModulePath(context, executable))
+        return false;
+    auto ini = iniPathFor(executable, nativePathStyle);
+    if (!ini)
+        return false;
+    path = std::move(*ini);
+    return true;
+}
+
+WideString perUserIniFile(const LaunchContext& context, const WideString& sourcePath, bool createFolders) {
+    if (sourcePath.empty())
+        return {};
+    PerUserLocation location = perUserLocation(platform::environmentVariable(u"APPDATA"), context.productName,
+                                               context.productCode, sourcePath, nativePathStyle);
+    if (createFolders) {
+        platform::createDirectory(location.productFolder);
+        platform::createDirectory(location.codeFolder);
+    }
+    return location.file;
+}
+
+WideString launcherPerUserIniFile(const LaunchContext& context, bool createFolders) {
+    WideString executable;
+    if (!getModulePath(context, executable))
+        return {};
+    return perUserIniFile(context, executable, createFolders);
+}
+
+bool isNtPlatform() { return platform::isNtPlatform(); }
+
+} // namespace vesk

@@ -1,0 +1,99 @@
+#include "config/settings_model.h"
+
+#include "config/built_in_block.h"
+#include "config/file_locations.h"
+#include "config/settings_store.h"
+#include "config/split_text.h"
+#include "launcher/error_reporter.h"
+#include "launcher/launch_context.h"
+#include "platform/files.h"
+#include "platform/locale.h"
+#include "runtime/runtime_filter.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr std::int32_t noUpperBound = 65535;
+
+JavaVersion lowerBoundOf(const WideString& value) {
+    JavaVersion bound;
+    if (value == u"any")
+        bound.count = 4;
+    else
+        bound.parse(value, 0);
+    return bound;
+}
+
+JavaVersion upperBoundOf(const WideString& value) {
+    JavaVersion bound;
+    if (value == u"any") {
+        bound.numbers = {noUpperBound, noUpperBound, noUpperBound, noUpperBound};
+        bound.count = 4;
+    } else {
+        bound.parse(value, noUpperBound);
+    }
+    return bound;
+}
+
+// On the NT family a non-service launcher keeps "JRE Path" in its per-user copy once that exists.
+WideString configuredRuntimeFolder(const LaunchContext& context, const SettingsStore& store) {
+    if (isNtPlatform() && !context.isService) {
+        WideString perUser = launcherPerUserIniFile(context, false);
+        if (!perUser.empty() && platform::fileExists(perUser))
+            return IniFileSettings(perUser).getValue(section::javaRuntimeEnvironment, key::jrePath);
+    }
+    return store.getValue(section::javaRuntimeEnvironment, key::jrePath);
+}
+
+} // namespace
+
+bool isYes(const WideString& value) { return platform::compareNoCase(value, u"Yes") == 0; }
+
+int vmTypeOf(const WideString& value) {
+    if (value == u"server")
+        return 1;
+    if (value == u"favor_server")
+        return 2;
+    return 0;
+}
+
+bool readLaunchSettings(LaunchContext& context) {
+    WideString iniPath;
+    if (!findIniFile(context, iniPath))
+        return false;
+
+    const IniFileSettings ini(iniPath);
+    context.productCode = ini.getValue(section::productInformation, key::productCode);
+    context.upgradeCode = ini.getValue(section::productInformation, key::upgradeCode);
+    context.productName = ini.getValue(section::productInformation, key::productName);
+
+    const SettingsStore store(iniPath, loadBuiltInSettingsText(context.upgradeCode));
+    auto runtimeValue = [&](const char16_t* name) { return store.getValue(section::javaRuntimeEnvironment, name); };
+    auto applicationValue = [&](const char16_t* name) { return store.getValue(section::application, name); };
+
+    context.minVersion = lowerBoundOf(runtimeValue(key::minimumVersion));
+    context.maxVersion = upperBoundOf(runtimeValue(key::maximumVersion));
+    context.isService = applicationValue(key::applicationType) == u"service";
+    context.preferredVersions = splitText(runtimeValue(key::preferredVersions), u";");
+    context.jrePath = configuredRuntimeFolder(context, store);
+    context.vmType = vmTypeOf(runtimeValue(key::jvmType));
+    applyRuntimeSettings(context, runtimeValue(key::jvmSource), runtimeValue(key::vmProvider));
+
+    const WideString mainClass = runtimeValue(key::mainClass);
+    if (mainClass.empty()) {
+        ErrorReporter::showError(context.ownerWindow, ErrorReporter::loadMessage(msgMainClassMissing));
+        return false;
+    }
+    context.mainClass = replaceAll(mainClass, u'.', u'/');
+
+    context.failureCheck = isYes(applicationValue(key::failureCheck));
+    context.overrideWorkingDir = isYes(applicationValue(key::overrideWorkingDir));
+    context.systemPath = runtimeValue(key::systemPath);
+    context.libraryPath = runtimeValue(key::libraryPath);
+    context.pairProduct = applicationValue(key::pairProduct);
+    context.pairReturnCode = isYes(applicationValue(key::pairReturnCode));
+    return true;
+}
+
+} // namespace vesk

@@ -1,0 +1,36 @@
+// Settings from the INI file and the built-in block, combined with a fixed precedence.
+#pragma once
+
+#include "config/built_in_settings.h"
+#include "config/settings_source.h"
+
+namespace vesk {
+
+// Reads one INI file straight from disk on every call; caches nothing.
+class IniFileSettings : public SettingsSource {
+public:
+    explicit IniFileSettings(WideString path) : path_(std::move(path)) {}
+    WideString getValue(const WideString& section, const WideString& key) const override;
+    const WideString& path() const { return path_; }
+
+private:
+    WideString path_;
+};
+
+// The INI file's own section overrides the built-in value; its section named with a trailing "+"
+// extends the built-in value instead, separated by one space.
+class SettingsStore : public SettingsSource {
+public:
+    SettingsStore(WideString iniPath, const WideString& builtInText) : ini_(std::move(iniPath)), builtIn_(builtInText) {}
+    WideString getValue(const WideString& section, const WideString& key) const override;
+
+private:
+    IniFileSettings ini_;
+    BuiltInSettings builtIn_;
+};
+
+// Writes one value into an INI file; the result is ignored by design.
+void writeSetting(const WideString& iniPath, const WideString& section, const WideString& key,
+                  const WideString& value);
+
+} // namespace vesk

@@ -1,0 +1,56 @@
+#include "launcher/command_line.h"
+
+#include "launcher/launch_context.h"
+#include "platform/locale.h"
+#include "platform/process.h"
+
+namespace vesk {
+
+StringList splitCommandLine(const WideString& text) {
+    StringList result;
+    const std::size_t end = text.size();
+    std::size_t position = 0;
+    auto skipSpaces = [&](std::size_t from) {
+        while (from < end && text[from] == u' ')
+            ++from;
+        return from;
+    };
+    while (position < end) {
+        if (text[position] == u'"') {
+            const std::size_t start = position + 1;
+            const std::size_t close = text.find(u'"', start);
+            if (close == WideString::npos) {
+                result.push_back(text.substr(start));
+                break;
+            }
+            result.push_back(text.substr(start, close - start));
+            position = skipSpaces(close + 1);
+        } else {
+            const std::size_t space = text.find(u' ', position);
+            if (space == WideString::npos) {
+                result.push_back(text.substr(position));
+                break;
+            }
+            result.push_back(text.substr(position, space - position));
+            position = skipSpaces(space);
+        }
+    }
+    return result;
+}
+
+StringList argumentsOf(const WideString& commandLine) {
+    std::size_t first = 0;
+    std::size_t last = commandLine.size();
+    while (first < last && platform::isSpaceCharacter(commandLine[first]))
+        ++first;
+    while (last > first && platform::isSpaceCharacter(commandLine[last - 1]))
+        --last;
+    StringList arguments = splitCommandLine(commandLine.substr(first, last - first));
+    if (!arguments.empty())
+        arguments.erase(arguments.begin());
+    return arguments;
+}
+
+void parseCommandLine(LaunchContext& context) { context.arguments = argumentsOf(platform::processCommandLine()); }
+
+} // namespace vesk

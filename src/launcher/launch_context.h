@@ -1,0 +1,90 @@
+// The one record of a launch: every setting, every discovery result and every handle.
+#pragma once
+
+#include "core/text.h"
+#include "platform/handle.h"
+#include "runtime/java_version.h"
+
+#include <jni.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vesk {
+
+class SplashWindow;
+struct InstanceBlock;
+
+// Option strings handed to VM creation, in the thread's ANSI code page.
+using JvmOptionList = std::vector<std::string>;
+
+using ExitHook = void (*)();
+using CreateJavaVMFunction = jint(JNICALL*)(JavaVM**, void**, void*);
+using DefaultInitArgsFunction = jint(JNICALL*)(void*);
+
+// Fields in declaration order, each with its initial value. Only the main thread writes them,
+// except `ownerWindow` (splash thread) and `javaVM`/`jniEnv` (Java thread, at VM creation).
+struct LaunchContext {
+    platform::OwnedHandle splashThread;
+    std::uint32_t splashThreadId = 0;
+    WideString splashImage;
+    WideString splashShadow;
+    std::int32_t vmType = 0;
+    WideString jvmLibraryPath;
+    JavaVM* javaVM = nullptr;
+    JNIEnv* jniEnv = nullptr;
+    WideString mainClass;
+    JavaVersion foundVersion;
+    JavaVersion minVersion;
+    JavaVersion maxVersion;
+    StringList arguments;
+    SplashWindow* splashWindow = nullptr; // owned; deleted when the splash closes
+    platform::WindowHandle ownerWindow = nullptr;
+    bool isService = false;
+    bool acceptJdk = false;
+    bool acceptJre = false;
+    bool favorKind = true;
+    bool allowJRockit = false;
+    bool allowJavaSoft = true;
+    bool allowIbm = false;
+    bool favorJRockit = false;
+    bool favorJavaSoft = true;
+    bool favorIbm = false;
+    WideString productName;
+    WideString productCode;
+    WideString upgradeCode;
+    JvmOptionList jvmOptions;
+    StringList preferredVersions;
+    WideString jrePath;
+    WideString libraryPath;
+    InstanceBlock* instanceBlock = nullptr; // view of the shared block; unmapped by the teardown
+    platform::OwnedHandle instanceMapping;
+    platform::OwnedHandle listenerThread;
+    bool isFirstInstance = false;
+    bool singleInstance = false;
+    WideString outputFile;
+    WideString errorFile;
+    WideString systemPath;
+    WideString extraCommandLine;
+    WideString pairProduct;
+    bool pairReturnCode = false;
+    bool failureCheck = false;
+    bool overrideWorkingDir = false;
+    std::uint32_t javaThreadStackSize = 0;
+    ExitHook exitHook = nullptr;
+    platform::OwnedHandle mainStartedEvent;
+    bool runPairProduct = false;
+    CreateJavaVMFunction createJavaVMEntry = nullptr;
+    DefaultInitArgsFunction defaultInitArgsEntry = nullptr;
+
+    LaunchContext() = default;
+    LaunchContext(const LaunchContext&) = delete;
+    LaunchContext& operator=(const LaunchContext&) = delete;
+    ~LaunchContext();
+};
+
+// Calls the native splash's close operation once, if it is still set.
+void runExitHook(LaunchContext& context);
+
+} // namespace vesk

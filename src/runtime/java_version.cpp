@@ -1,0 +1,100 @@
+#include "runtime/java_version.h"
+
+#include <limits>
+
+namespace vesk {
+
+namespace {
+
+constexpr std::int32_t noBound = 65535;
+
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+std::size_t findDigit(const WideString& text, std::size_t from) {
+    for (std::size_t i = from; i < text.size(); ++i)
+        if (isDigit(text[i]))
+            return i;
+    return WideString::npos;
+}
+
+} // namespace
+
+bool JavaVersion::parse(const WideString& text, std::int32_t fill) {
+    numbers = {};
+    count = 0;
+    if (text.empty())
+        return false;
+    std::size_t position = findDigit(text, 0);
+    if (position == WideString::npos)
+        return false;
+
+    int group = 0;
+    for (;;) {
+        std::int64_t value = 0;
+        while (position < text.size() && isDigit(text[position])) {
+            value = value * 10 + (text[position] - u'0');
+            if (value > std::numeric_limits<std::int32_t>::max()) {
+                numbers = {};
+                return false;
+            }
+            ++position;
+        }
+        numbers[group] = static_cast<std::int32_t>(value);
+        position = findDigit(text, position);
+        if (position == WideString::npos)
+            break;
+        if (++group == 4)
+            break; // a fifth group exists; it is counted, not stored
+    }
+    count = group + 1;
+    for (int i = count; i < 4; ++i)
+        numbers[i] = fill;
+    return true;
+}
+
+int JavaVersion::compare(const JavaVersion& a, const JavaVersion& b) {
+    for (int i = 0; i < 4; ++i)
+        if (a.numbers[i] != b.numbers[i])
+            return a.numbers[i] < b.numbers[i] ? -1 : 1;
+    return 0;
+}
+
+bool JavaVersion::sameNumbers(const JavaVersion& a, const JavaVersion& b) { return a.numbers == b.numbers; }
+
+bool JavaVersion::isAny(const JavaVersion& version) {
+    const auto& n = version.numbers;
+    return (n[0] == 0 && n[1] == 0 && n[2] == 0 && n[3] == 0) ||
+           (n[0] == noBound && n[1] == noBound && n[2] == noBound && n[3] == noBound);
+}
+
+bool JavaVersion::matches(const JavaVersion& pattern, const JavaVersion& version) {
+    if (sameNumbers(pattern, version))
+        return true;
+    int significant = 4;
+    while (significant > 0 && pattern.numbers[significant - 1] == 0)
+        --significant;
+    for (int i = 0; i < significant; ++i)
+        if (pattern.numbers[i] != version.numbers[i])
+            return false;
+    return true;
+}
+
+WideString JavaVersion::toText(const JavaVersion& version) {
+    int last = 3;
+    while (last >= 0 && (version.numbers[last] == 0 || version.numbers[last] == noBound))
+        --last;
+    if (last < 0)
+        return u"0.0.0.0";
+    if (last == 0)
+        last = 1;
+    WideString text;
+    for (int i = 0; i <= last; ++i) {
+        if (i > 0)
+            text += u'.';
+        for (char c : std::to_string(version.numbers[i]))
+            text += static_cast<char16_t>(c);
+    }
+    return text;
+}
+
+} // namespace vesk

@@ -1,0 +1,82 @@
+#include "runtime/runtime_filter.h"
+
+#include "launcher/launch_context.h"
+#include "platform/locale.h"
+
+namespace vesk {
+
+namespace {
+
+struct KindRow {
+    const char16_t* value;
+    bool acceptJdk;
+    bool acceptJre;
+    bool favorKind;
+};
+
+constexpr KindRow kindRows[] = {
+    {u"favor_JRE", false, true, true},
+    {u"favor_JDK", true, false, true},
+    {u"only_JRE", false, true, false},
+    {u"only_JDK", true, false, false},
+};
+
+struct VendorRow {
+    const char16_t* name;
+    bool allowJRockit, favorJRockit, allowJavaSoft, favorJavaSoft, allowIbm, favorIbm;
+};
+
+// The first row can never match: an empty value never reaches the table.
+constexpr VendorRow vendorRows[] = {
+    {u"", false, false, true, true, false, false},
+    {u"jrockit", true, true, false, false, false, false},
+    {u"ibm", false, false, false, false, true, true},
+    {u"favor_sun", true, false, true, true, true, false},
+    {u"favor_jrockit", true, true, true, false, true, false},
+    {u"favor_ibm", true, false, true, false, true, true},
+    {u"any", true, false, true, false, true, false},
+};
+
+void applyJvmSource(LaunchContext& context, const WideString& jvmSource) {
+    if (jvmSource.empty()) {
+        context.acceptJdk = true;
+        context.acceptJre = true;
+        return;
+    }
+    for (const KindRow& row : kindRows) {
+        if (jvmSource == row.value) {
+            context.acceptJdk = row.acceptJdk;
+            context.acceptJre = row.acceptJre;
+            context.favorKind = row.favorKind;
+            return;
+        }
+    }
+    context.acceptJdk = false;
+    context.acceptJre = false;
+    context.favorKind = false;
+}
+
+void applyVmProvider(LaunchContext& context, const WideString& vmProvider) {
+    if (vmProvider.empty())
+        return;
+    for (const VendorRow& row : vendorRows) {
+        if (platform::compareNoCase(vmProvider, row.name) != 0)
+            continue;
+        context.allowJRockit = row.allowJRockit;
+        context.favorJRockit = row.favorJRockit;
+        context.allowJavaSoft = row.allowJavaSoft;
+        context.favorJavaSoft = row.favorJavaSoft;
+        context.allowIbm = row.allowIbm;
+        context.favorIbm = row.favorIbm;
+        return;
+    }
+}
+
+} // namespace
+
+void applyRuntimeSettings(LaunchContext& context, const WideString& jvmSource, const WideString& vmProvider) {
+    applyJvmSource(context, jvmSource);
+    applyVmProvider(context, vmProvider);
+}
+
+} // namespace vesk
