@@ -37,9 +37,10 @@ JavaVersion upperBoundOf(const WideString& value) {
 }
 
 // On the NT family a non-service launcher keeps "JRE Path" in its per-user copy once that exists.
-WideString configuredRuntimeFolder(const LaunchContext& context, const SettingsStore& store) {
+WideString configuredRuntimeFolder(const LaunchContext& context, const SettingsStore& store,
+                                   const WideString& executablePath) {
     if (isNtPlatform() && !context.isService) {
-        WideString perUser = launcherPerUserIniFile(context, false);
+        WideString perUser = perUserIniFile(context, executablePath, false);
         if (!perUser.empty() && platform::fileExists(perUser))
             return IniFileSettings(perUser).getValue(section::javaRuntimeEnvironment, key::jrePath);
     }
@@ -62,7 +63,12 @@ bool readLaunchSettings(LaunchContext& context) {
     WideString iniPath;
     if (!findIniFile(context, iniPath))
         return false;
+    WideString executablePath;
+    getModulePath(context, executablePath);
+    return readLaunchSettingsFrom(context, iniPath, executablePath);
+}
 
+bool readLaunchSettingsFrom(LaunchContext& context, const WideString& iniPath, const WideString& executablePath) {
     const IniFileSettings ini(iniPath);
     context.productCode = ini.getValue(section::productInformation, key::productCode);
     context.upgradeCode = ini.getValue(section::productInformation, key::upgradeCode);
@@ -76,7 +82,7 @@ bool readLaunchSettings(LaunchContext& context) {
     context.maxVersion = upperBoundOf(runtimeValue(key::maximumVersion));
     context.isService = applicationValue(key::applicationType) == u"service";
     context.preferredVersions = splitText(runtimeValue(key::preferredVersions), u";");
-    context.jrePath = configuredRuntimeFolder(context, store);
+    context.jrePath = configuredRuntimeFolder(context, store, executablePath);
     context.vmType = vmTypeOf(runtimeValue(key::jvmType));
     applyRuntimeSettings(context, runtimeValue(key::jvmSource), runtimeValue(key::vmProvider));
 

@@ -56,4 +56,8 @@ int vmTypeOf(const WideString& value);
 // must fail: no INI path, or no "Main Class" (after message 210).
 bool readLaunchSettings(LaunchContext& context);
 
+// The same from a given INI file, for a launcher at `executablePath` (whose per-user copy may
+// hold "JRE Path").
+bool readLaunchSettingsFrom(LaunchContext& context, const WideString& iniPath, const WideString& executablePath);
+
 } // namespace vesk

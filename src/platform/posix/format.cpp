@@ -1,0 +1,58 @@
+#include "platform/format.h"
+
+#include <string>
+
+namespace vesk::platform {
+
+namespace {
+
+constexpr std::size_t maximumLength = 1024;
+
+void appendNumber(WideString& out, std::int32_t number) {
+    for (char c : std::to_string(number))
+        out += static_cast<char16_t>(c);
+}
+
+} // namespace
+
+// The host's stand-in for the system formatter: %s (or %ls) takes a text, %d or %i a signed
+// integer, %% is a percent sign; anything else is copied as written.
+WideString formatText(const WideString& format, std::initializer_list<FormatValue> values) {
+    WideString out;
+    auto next = values.begin();
+    auto take = [&]() -> const FormatValue* { return next == values.end() ? nullptr : &*next++; };
+    for (std::size_t i = 0; i < format.size() && out.size() < maximumLength; ++i) {
+        if (format[i] != u'%' || i + 1 >= format.size()) {
+            out += format[i];
+            continue;
+        }
+        std::size_t type = i + 1;
+        if (format[type] == u'l' && type + 1 < format.size() && format[type + 1] == u's')
+            ++type;
+        switch (format[type]) {
+        case u'%':
+            out += u'%';
+            break;
+        case u's':
+            if (const FormatValue* value = take())
+                if (const auto* text = std::get_if<WideString>(value))
+                    out += *text;
+            break;
+        case u'd':
+        case u'i':
+            if (const FormatValue* value = take())
+                if (const auto* number = std::get_if<std::int32_t>(value))
+                    appendNumber(out, *number);
+            break;
+        default:
+            out += format.substr(i, type - i + 1);
+            break;
+        }
+        i = type;
+    }
+    if (out.size() > maximumLength)
+        out.resize(maximumLength);
+    return out;
+}
+
+} // namespace vesk::platform

@@ -1,0 +1,28 @@
+#include "platform/resources.h"
+
+namespace vesk::platform {
+
+namespace {
+
+struct MessageText {
+    std::uint32_t id;
+    const char16_t* text;
+};
+
+// The host has no string table in its executable: the same texts are compiled in.
+constexpr MessageText messageTexts[] = {
+#define VESK_MESSAGE(id, text) {id, u##text},
+#include "ui/messages.def"
+#undef VESK_MESSAGE
+};
+
+} // namespace
+
+WideString loadStringResource(std::uint32_t id) {
+    for (const MessageText& message : messageTexts)
+        if (message.id == id)
+            return message.text;
+    return {};
+}
+
+} // namespace vesk::platform

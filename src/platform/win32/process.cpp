@@ -1,0 +1,30 @@
+#include "platform/process.h"
+
+#include "platform/win32/wide.h"
+
+#include <windows.h>
+
+namespace vesk::platform {
+
+WideString processCommandLine() { return fromWide(GetCommandLineW()); }
+
+bool executablePath(WideString& path, std::uint32_t& error) {
+    // Start with the classic MAX_PATH buffer and grow it, so that long paths are not cut.
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) {
+            error = GetLastError();
+            return false;
+        }
+        if (length < buffer.size() || buffer.size() >= 32768) {
+            path = fromWide(buffer.data(), length);
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::uint32_t lastError() { return GetLastError(); }
+
+} // namespace vesk::platform

@@ -1,0 +1,138 @@
+#include "config/settings_model.h"
+#include "launcher/launch_context.h"
+
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace vesk {
+namespace {
+
+class SettingsModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* old = std::getenv("APPDATA"))
+            savedAppData_ = old;
+        setenv("APPDATA", (folder_.path() / "appdata").c_str(), 1);
+    }
+    void TearDown() override {
+        if (savedAppData_)
+            setenv("APPDATA", savedAppData_->c_str(), 1);
+        else
+            unsetenv("APPDATA");
+    }
+
+    // Reads the settings of a launcher at <folder>/app/run with the given INI text.
+    bool read(LaunchContext& context, const std::string& ini) {
+        const auto iniPath = folder_.write("app/run.ini", ini);
+        return readLaunchSettingsFrom(context, fromUtf8(iniPath.string()),
+                                      fromUtf8((folder_.path() / "app" / "run").string()));
+    }
+
+    testing::TempFolder folder_;
+    std::optional<std::string> savedAppData_;
+};
+
+TEST_F(SettingsModelTest, ReadsEveryLaunchKeyWithItsComparison) {
+    LaunchContext context;
+    ASSERT_TRUE(read(context, "[Product Information]\r\n"
+                              "Product Name=Acme\r\nProduct Code={P}\r\nUpgrade Code={U}\r\n"
+                              "[Java Runtime Environment]\r\n"
+                              "Minimum Version=1.5\r\nMaximum Version=1.6\r\n"
+                              "Preferred versions=1.5;;1.6;\r\n"
+                              "JVM Type=favor_server\r\nJVM Source=only_JRE\r\nVM Provider=IBM\r\n"
+                              "Main Class=com.example.App\r\n"
+                              "System Path=C:\\bin\r\nLibrary Path=lib;native\r\n"
+                              "[Application]\r\n"
+                              "Application Type=Service\r\n"
+                              "Failure Check=YES\r\nOverride WorkingDir=yes\r\n"
+                              "Pair Product=run64.exe\r\nPair Return Code=No\r\n"));
+    EXPECT_EQ(context.productName, u"Acme");
+    EXPECT_EQ(context.productCode, u"{P}");
+    EXPECT_EQ(context.upgradeCode, u"{U}");
+    EXPECT_EQ(context.minVersion.numbers, (std::array<std::int32_t, 4>{1, 5, 0, 0}));
+    EXPECT_EQ(context.maxVersion.numbers, (std::array<std::int32_t, 4>{1, 6, 65535, 65535}));
+    EXPECT_EQ(context.maxVersion.count, 2);
+    EXPECT_EQ(context.preferredVersions, (StringList{u"1.5", u"", u"1.6"}));
+    EXPECT_EQ(context.vmType, 2);
+    EXPECT_FALSE(context.acceptJdk);
+    EXPECT_TRUE(context.acceptJre);
+    EXPECT_FALSE(context.favorKind);
+    EXPECT_TRUE(context.allowIbm && context.favorIbm);
+    EXPECT_FALSE(context.allowJavaSoft);
+    EXPECT_EQ(context.mainClass, u"com/example/App");
+    EXPECT_EQ(context.systemPath, u"C:\\bin");
+    EXPECT_EQ(context.libraryPath, u"lib;native");
+    EXPECT_FALSE(context.isService); // "service" is compared exactly
+    EXPECT_TRUE(context.failureCheck);
+    EXPECT_TRUE(context.overrideWorkingDir);
+    EXPECT_EQ(context.pairProduct, u"run64.exe");
+    EXPECT_FALSE(context.pairReturnCode);
+}
+
+TEST_F(SettingsModelTest, VersionBoundsAndVmTypes) {
+    struct Case {
+        const char* minimum;
+        const char* maximum;
+        const char* jvmType;
+        std::array<std::int32_t, 4> min, max;
+        std::int32_t minCount, maxCount, vmType;
+    };
+    const Case cases[] = {
+        {"any", "any", "server", {0, 0, 0, 0}, {65535, 65535, 65535, 65535}, 4, 4, 1},
+        {"", "", "Server", {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 0},
+        {"ANY", "none", "favor_Server", {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 0},
+        {"1.6.0_22", "1.7.0", "", {1, 6, 0, 22}, {1, 7, 0, 65535}, 4, 3, 0},
+    };
+    for (const Case& c : cases) {
+        LaunchContext context;
+        ASSERT_TRUE(read(context, std::string("[Java Runtime Environment]\r\nMain Class=M\r\nMinimum Version=") +
+                                      c.minimum + "\r\nMaximum Version=" + c.maximum + "\r\nJVM Type=" + c.jvmType +
+                                      "\r\n"));
+        EXPECT_EQ(context.minVersion.numbers, c.min) << c.minimum;
+        EXPECT_EQ(context.minVersion.count, c.minCount) << c.minimum;
+        EXPECT_EQ(context.maxVersion.numbers, c.max) << c.maximum;
+        EXPECT_EQ(context.maxVersion.count, c.maxCount) << c.maximum;
+        EXPECT_EQ(context.vmType, c.vmType) << c.jvmType;
+    }
+}
+
+TEST_F(SettingsModelTest, JrePathComesFromTheExistingPerUserCopyUnlessTheLauncherIsAService) {
+    const std::string perUser = "appdata/Acme Viewer/{P}/run.ini";
+    const std::string product = "[Product Information]\r\nProduct Name=Acme: Viewer\r\nProduct Code={P}\r\n"
+                                "[Java Runtime Environment]\r\nMain Class=M\r\nJRE Path=C:\\beside\\\r\n";
+    struct Case {
+        const char* application;
+        const char* perUserContent; // nullptr: no per-user copy
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {"", nullptr, u"C:\\beside\\"},
+        {"", "[Java Runtime Environment]\r\nJRE Path=C:\\chosen\\\r\n", u"C:\\chosen\\"},
+        {"", "[Java Runtime Environment]\r\n", u""},
+        {"service", "[Java Runtime Environment]\r\nJRE Path=C:\\chosen\\\r\n", u"C:\\beside\\"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(folder_.path() / "appdata");
+        if (c.perUserContent)
+            folder_.write(perUser, c.perUserContent);
+        LaunchContext context;
+        ASSERT_TRUE(read(context, product + "[Application]\r\nApplication Type=" + c.application + "\r\n"));
+        EXPECT_EQ(context.jrePath, c.expected) << (c.perUserContent ? c.perUserContent : "no copy");
+    }
+}
+
+TEST_F(SettingsModelTest, AMissingMainClassIsReportedAndFailsTheRead) {
+    for (const char* ini : {"[Java Runtime Environment]\r\nMain Class=\r\n", "[Application]\r\nMain Class=x.Y\r\n"}) {
+        LaunchContext context;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(read(context, ini));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Main class was not specified in INI file.\n");
+        EXPECT_EQ(context.mainClass, u"");
+    }
+}
+
+} // namespace
+} // namespace vesk

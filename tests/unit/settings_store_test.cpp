@@ -1,0 +1,78 @@
+#include "config/settings_store.h"
+
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+constexpr char16_t builtIn[] = u"[Java Runtime Environment]\r\n"
+                               u"Virtual Machine Parameters=-Xmx256m\r\n"
+                               u"Library Path=lib\r\n"
+                               u"[Application]\r\n"
+                               u"Main Class=a.B\r\n";
+
+TEST(SettingsStoreTest, TheIniOverridesAndTheAppendSectionExtendsTheBuiltInBlock) {
+    testing::TempFolder folder;
+    const auto ini = folder.write("app.ini", "[application]\r\n"
+                                             "MAIN CLASS=c.D\r\n"
+                                             "Cmd=\r\n"
+                                             "[Java Runtime Environment+]\r\n"
+                                             "Virtual Machine Parameters=-Dx=1\r\n"
+                                             "Library Path=\" more\"\r\n"
+                                             "System Path=only appended\r\n"
+                                             "[Java Runtime Environment]\r\n"
+                                             "System Path=own\r\n");
+    const SettingsStore store(fromUtf8(ini.string()), builtIn);
+    struct Case {
+        const char16_t* section;
+        const char16_t* key;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {u"Application", u"Main Class", u"c.D"},
+        {u"Java Runtime Environment", u"Virtual Machine Parameters", u"-Xmx256m -Dx=1"},
+        {u"Java Runtime Environment", u"Library Path", u"lib more"},
+        {u"Java Runtime Environment", u"System Path", u"own"},
+        {u"Application", u"Cmd", u""},
+        {u"Application", u"Missing", u""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(store.getValue(c.section, c.key), c.expected) << toUtf8(c.key);
+}
+
+TEST(SettingsStoreTest, AnEmptyIniValueKeepsTheBuiltInOneAndAnAppendAloneStartsWithASpace) {
+    testing::TempFolder folder;
+    const auto ini = folder.write("app.ini", "[Application]\r\n"
+                                             "Main Class=\r\n"
+                                             "[Application+]\r\n"
+                                             "Main Class=extra\r\n"
+                                             "Cmd=-x\r\n");
+    const SettingsStore store(fromUtf8(ini.string()), builtIn);
+    EXPECT_EQ(store.getValue(u"Application", u"Main Class"), u"a.B extra");
+    EXPECT_EQ(store.getValue(u"Application", u"Cmd"), u" -x");
+}
+
+TEST(SettingsStoreTest, BuiltInKeysAreCaseSensitiveWhileIniKeysAreNot) {
+    testing::TempFolder folder;
+    const SettingsStore withoutIni(fromUtf8((folder.path() / "missing.ini").string()), builtIn);
+    EXPECT_EQ(withoutIni.getValue(u"Application", u"Main Class"), u"a.B");
+    EXPECT_EQ(withoutIni.getValue(u"Application", u"main class"), u"");
+    EXPECT_EQ(withoutIni.getValue(u"application", u"Main Class"), u"");
+}
+
+TEST(SettingsStoreTest, ReadsTheFileAnewOnEveryCall) {
+    testing::TempFolder folder;
+    const auto ini = folder.write("app.ini", "[A]\r\nk=1\r\n");
+    const IniFileSettings settings(fromUtf8(ini.string()));
+    EXPECT_EQ(settings.getValue(u"A", u"k"), u"1");
+    folder.write("app.ini", "[A]\r\nk=2\r\n");
+    EXPECT_EQ(settings.getValue(u"A", u"k"), u"2");
+    writeSetting(fromUtf8(ini.string()), u"Java Runtime Environment", u"JRE Path", u"/opt/jre/");
+    EXPECT_EQ(settings.getValue(u"java runtime environment", u"jre path"), u"/opt/jre/");
+    EXPECT_EQ(settings.getValue(u"A", u"k"), u"2");
+}
+
+} // namespace
+} // namespace vesk
