@@ -100,6 +100,25 @@ WideString replaceAll(WideString text, char16_t from, char16_t to) {
     return text;
 }
 
+WideString decimalText(std::int64_t number) {
+    // Digits are produced from the negative side, which also holds the most negative value.
+    char16_t digits[24];
+    std::size_t count = 0;
+    const bool negative = number < 0;
+    if (!negative)
+        number = -number;
+    do {
+        digits[count++] = static_cast<char16_t>(u'0' - number % 10);
+        number /= 10;
+    } while (number != 0);
+    WideString text;
+    if (negative)
+        text += u'-';
+    while (count > 0)
+        text += digits[--count];
+    return text;
+}
+
 WideString fromUtf16LeBytes(const std::uint8_t* bytes, std::size_t size) {
     WideString out;
     out.reserve(size / 2);

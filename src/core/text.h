@@ -24,6 +24,9 @@ bool equalsAsciiNoCase(WideView a, WideView b);
 // Replaces every occurrence of one code unit by another.
 WideString replaceAll(WideString text, char16_t from, char16_t to);
 
+// Signed decimal digits of a number.
+WideString decimalText(std::int64_t number);
+
 // UTF-16 code units from little-endian bytes; a final odd byte is dropped.
 WideString fromUtf16LeBytes(const std::uint8_t* bytes, std::size_t size);
 

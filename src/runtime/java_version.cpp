@@ -91,8 +91,7 @@ WideString JavaVersion::toText(const JavaVersion& version) {
     for (int i = 0; i <= last; ++i) {
         if (i > 0)
             text += u'.';
-        for (char c : std::to_string(version.numbers[i]))
-            text += static_cast<char16_t>(c);
+        text += decimalText(version.numbers[i]);
     }
     return text;
 }

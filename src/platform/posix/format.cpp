@@ -1,17 +1,10 @@
 #include "platform/format.h"
 
-#include <string>
-
 namespace vesk::platform {
 
 namespace {
 
 constexpr std::size_t maximumLength = 1024;
-
-void appendNumber(WideString& out, std::int32_t number) {
-    for (char c : std::to_string(number))
-        out += static_cast<char16_t>(c);
-}
 
 } // namespace
 
@@ -42,7 +35,7 @@ WideString formatText(const WideString& format, std::initializer_list<FormatValu
         case u'i':
             if (const FormatValue* value = take())
                 if (const auto* number = std::get_if<std::int32_t>(value))
-                    appendNumber(out, *number);
+                    out += decimalText(*number);
             break;
         default:
             out += format.substr(i, type - i + 1);
