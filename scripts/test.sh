@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds every target and runs every test suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+
+cmake --preset host
+cmake --build --preset host
+ctest --preset host
+
+# The host suites again under AddressSanitizer and UndefinedBehaviorSanitizer.
+cmake --preset host-sanitize
+cmake --build --preset host-sanitize
+ctest --preset host-sanitize
