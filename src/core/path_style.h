@@ -5,7 +5,11 @@ namespace vesk {
 
 enum class PathStyle { windows, posix };
 
+// Between the components of one path.
 constexpr char16_t separatorOf(PathStyle style) { return style == PathStyle::windows ? u'\\' : u'/'; }
+
+// Between the folders of a search path such as Path or java.library.path.
+constexpr char16_t listSeparatorOf(PathStyle style) { return style == PathStyle::windows ? u';' : u':'; }
 
 #ifdef _WIN32
 constexpr PathStyle nativePathStyle = PathStyle::windows;

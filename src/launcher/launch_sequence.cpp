@@ -1,8 +1,17 @@
 #include "launcher/launch_sequence.h"
 
+#include "config/file_locations.h"
 #include "config/settings_model.h"
+#include "config/settings_store.h"
+#include "jvm/jvm_library.h"
+#include "jvm/native_paths.h"
+#include "jvm/runtime_environment.h"
 #include "launcher/command_line.h"
 #include "launcher/launch_context.h"
+#include "platform/process.h"
+#include "runtime/runtime_folder.h"
+#include "runtime/runtime_not_found_dialog.h"
+#include "runtime/runtime_selection.h"
 
 namespace vesk {
 
@@ -10,10 +19,47 @@ bool configureLaunch(LaunchContext& context) {
     parseCommandLine(context);
     if (!readLaunchSettings(context))
         return false;
-    // This build has no runtime discovery yet: without a runtime the launch cannot go on.
-    return false;
+    if (context.overrideWorkingDir)
+        applyWorkingDirectory(context);
+    if (discoverRuntime(context))
+        return true;
+
+    RuntimeChoice choice;
+    if (!askForRuntime(context, choice))
+        return false;
+    context.jvmLibraryPath = choice.jvmLibrary;
+    checkLibraryArchitecture(context);
+    rememberRuntimeFolder(context, choice.runtimeFolder);
+    return true;
 }
 
-std::int32_t runLaunch(LaunchContext&) { return -1; }
+std::int32_t runLaunch(LaunchContext& context) {
+    if (context.runPairProduct)
+        return startPairProduct(context);
+    prepareNativePaths(context);
+    if (!loadJvmLibrary(context))
+        return -1;
+    // This build does not host the VM yet: the launch ends once the library is loaded.
+    return -1;
+}
+
+std::int32_t startPairProduct(const LaunchContext& context) {
+    return platform::startProgram(context.pairProduct, context.pairReturnCode);
+}
+
+void rememberRuntimeFolder(const LaunchContext& context, const WideString& runtimeFolder) {
+    WideString launcherIni;
+    if (!findIniFile(context, launcherIni))
+        return;
+    if (isNtPlatform() && !context.isService) {
+        writeSetting(launcherPerUserIniFile(context, true), section::javaRuntimeEnvironment, key::jrePath,
+                     runtimeFolder);
+        if (!context.pairProduct.empty())
+            writeSetting(perUserIniFile(context, context.pairProduct, true), section::javaRuntimeEnvironment,
+                         key::jrePath, runtimeFolder);
+        return;
+    }
+    writeSetting(launcherIni, section::javaRuntimeEnvironment, key::jrePath, runtimeFolder);
+}
 
 } // namespace vesk

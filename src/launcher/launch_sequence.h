@@ -1,6 +1,8 @@
 // The two phases of a launch and the exit code of every path.
 #pragma once
 
+#include "core/text.h"
+
 #include <cstdint>
 
 namespace vesk {
@@ -12,5 +14,13 @@ bool configureLaunch(LaunchContext& context);
 
 // Acts on the configuration; the result becomes the process exit code.
 std::int32_t runLaunch(LaunchContext& context);
+
+// Starts the companion executable without arguments: 0 at once, or its exit code when
+// "Pair Return Code" asks to wait for it.
+std::int32_t startPairProduct(const LaunchContext& context);
+
+// Remembers the runtime folder the user chose as "JRE Path": in the per-user copies on the NT
+// family (for the pair product too), else in the INI beside the executable.
+void rememberRuntimeFolder(const LaunchContext& context, const WideString& runtimeFolder);
 
 } // namespace vesk

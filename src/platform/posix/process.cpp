@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vesk::platform {
@@ -44,5 +46,21 @@ bool executablePath(WideString& path, std::uint32_t& error) {
 }
 
 std::uint32_t lastError() { return static_cast<std::uint32_t>(errno); }
+
+} // namespace vesk::platform
+
+namespace vesk::platform {
+
+std::int32_t startProgram(const WideString& program, bool waitForExit) {
+    const std::string path = toUtf8(program);
+    char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environ) != 0 || !waitForExit)
+        return 0;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return 0;
+    return WEXITSTATUS(status);
+}
 
 } // namespace vesk::platform

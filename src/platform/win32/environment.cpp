@@ -18,4 +18,23 @@ WideString environmentVariable(const WideString& name) {
     }
 }
 
+void setEnvironmentVariable(const WideString& name, const WideString& value) {
+    SetEnvironmentVariableW(wide(name), wide(value));
+}
+
+WideString expandEnvironmentStrings(const WideString& text) {
+    const DWORD size = ExpandEnvironmentStringsW(wide(text), nullptr, 0);
+    if (size == 0)
+        return text;
+    std::wstring buffer(size, L'\0');
+    const DWORD written = ExpandEnvironmentStringsW(wide(text), buffer.data(), size);
+    if (written == 0 || written > size)
+        return text;
+    return fromWide(buffer.data(), written - 1); // the count includes the terminator
+}
+
+WideString searchPathVariable() { return u"Path"; }
+
+void setCurrentDirectory(const WideString& folder) { SetCurrentDirectoryW(wide(folder)); }
+
 } // namespace vesk::platform

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include "platform/handle.h"
 #include "platform/win32/wide.h"
 
 #include <windows.h>
@@ -26,5 +27,24 @@ bool executablePath(WideString& path, std::uint32_t& error) {
 }
 
 std::uint32_t lastError() { return GetLastError(); }
+
+} // namespace vesk::platform
+
+namespace vesk::platform {
+
+std::int32_t startProgram(const WideString& program, bool waitForExit) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup); // 68 bytes on 32-bit Windows
+    PROCESS_INFORMATION process{};
+    CreateProcessW(wide(program), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    const OwnedHandle processHandle(process.hProcess);
+    const OwnedHandle threadHandle(process.hThread);
+    if (!waitForExit)
+        return 0;
+    DWORD exitCode = 0;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    return static_cast<std::int32_t>(exitCode);
+}
 
 } // namespace vesk::platform

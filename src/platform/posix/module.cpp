@@ -1,0 +1,43 @@
+#include "platform/module.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dlfcn.h>
+#include <elf.h>
+#include <fstream>
+
+namespace vesk::platform {
+
+void* loadLibraryForever(const WideString& path, std::uint32_t& error) {
+    errno = 0;
+    void* library = dlopen(toUtf8(path).c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (!library)
+        error = static_cast<std::uint32_t>(errno != 0 ? errno : ENOEXEC);
+    return library;
+}
+
+void* exportedFunction(void* library, const char* name, std::uint32_t& error) {
+    void* function = dlsym(library, name);
+    if (!function)
+        error = static_cast<std::uint32_t>(ENOENT);
+    return function;
+}
+
+bool isForeignArchitectureImage(const WideString& path) {
+    std::ifstream file(toUtf8(path), std::ios::binary);
+    unsigned char header[EI_NIDENT + 4] = {};
+    if (!file.read(reinterpret_cast<char*>(header), sizeof(header)))
+        return false;
+    if (std::memcmp(header, ELFMAG, SELFMAG) != 0)
+        return false;
+    const unsigned machine = header[EI_NIDENT + 2] | (header[EI_NIDENT + 3] << 8);
+#if defined(__x86_64__)
+    return machine != EM_X86_64;
+#elif defined(__aarch64__)
+    return machine != EM_AARCH64;
+#else
+    return false;
+#endif
+}
+
+} // namespace vesk::platform

@@ -1,0 +1,19 @@
+#include "platform/registry.h"
+
+namespace vesk::platform {
+
+// The host has no registry: no key opens, so the installed-runtime search finds nothing.
+RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept {
+    handle_ = std::exchange(other.handle_, nullptr);
+    return *this;
+}
+
+RegistryKey::~RegistryKey() = default;
+
+RegistryKey RegistryKey::openLocalMachine(const WideString&, RegistryView) { return {}; }
+
+StringList RegistryKey::subkeyNames() const { return {}; }
+
+std::optional<std::vector<std::uint8_t>> RegistryKey::valueData(const WideString&) const { return std::nullopt; }
+
+} // namespace vesk::platform

@@ -1,0 +1,107 @@
+#include "platform/module.h"
+
+#include "platform/win32/wide.h"
+
+#include <windows.h>
+
+namespace vesk::platform {
+
+namespace {
+
+// Owners of the handles of one architecture check.
+struct FileHandle {
+    HANDLE handle;
+    ~FileHandle() {
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+    }
+};
+struct MappingHandle {
+    HANDLE handle;
+    ~MappingHandle() {
+        if (handle)
+            CloseHandle(handle);
+    }
+};
+struct MappedView {
+    const void* address;
+    ~MappedView() {
+        if (address)
+            UnmapViewOfFile(address);
+    }
+};
+struct LibraryHandle {
+    HMODULE handle;
+    ~LibraryHandle() {
+        if (handle)
+            FreeLibrary(handle);
+    }
+};
+
+using ImageNtHeaderFunction = PIMAGE_NT_HEADERS(WINAPI*)(PVOID);
+
+// Dbghelp.dll is loaded from the system folder only: a copy planted beside the application or in
+// the current folder must never be picked up by a bare-name search.
+HMODULE loadSystemDbghelp() {
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH - 16)
+        return nullptr;
+    std::wstring path(folder, length);
+    path += L"\\Dbghelp.dll";
+    return LoadLibraryW(path.c_str());
+}
+
+} // namespace
+
+void* loadLibraryForever(const WideString& path, std::uint32_t& error) {
+    HMODULE library = LoadLibraryW(wide(path));
+    if (!library)
+        error = GetLastError();
+    return library;
+}
+
+void* exportedFunction(void* library, const char* name, std::uint32_t& error) {
+    FARPROC function = GetProcAddress(static_cast<HMODULE>(library), name);
+    if (!function)
+        error = GetLastError();
+    return reinterpret_cast<void*>(function);
+}
+
+bool isForeignArchitectureImage(const WideString& path) {
+    const FileHandle file{CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (file.handle == INVALID_HANDLE_VALUE)
+        return false;
+    const MappingHandle mapping{CreateFileMappingW(file.handle, nullptr, PAGE_READONLY, 0, 0, nullptr)};
+    if (!mapping.handle)
+        return false;
+    const MappedView view{MapViewOfFile(mapping.handle, FILE_MAP_READ, 0, 0, 0)};
+    if (!view.address)
+        return false;
+
+    LARGE_INTEGER fileSize{};
+    if (!GetFileSizeEx(file.handle, &fileSize) || fileSize.QuadPart < static_cast<LONGLONG>(sizeof(IMAGE_DOS_HEADER)))
+        return false;
+    const auto* dosHeader = static_cast<const IMAGE_DOS_HEADER*>(view.address);
+    if (dosHeader->e_magic != IMAGE_DOS_SIGNATURE)
+        return false;
+    // The headers must lie inside the file: a damaged offset must not make us read past the view.
+    const LONGLONG headersEnd =
+        static_cast<LONGLONG>(static_cast<ULONG>(dosHeader->e_lfanew)) + sizeof(DWORD) + sizeof(IMAGE_FILE_HEADER);
+    if (dosHeader->e_lfanew < 0 || headersEnd > fileSize.QuadPart)
+        return false;
+    const LibraryHandle dbghelp{loadSystemDbghelp()};
+    if (!dbghelp.handle)
+        return false;
+    const auto imageNtHeader = reinterpret_cast<ImageNtHeaderFunction>(
+        reinterpret_cast<void*>(GetProcAddress(dbghelp.handle, "ImageNtHeader")));
+    if (!imageNtHeader)
+        return false;
+    const IMAGE_NT_HEADERS* headers = imageNtHeader(const_cast<void*>(view.address));
+    if (!headers || headers->Signature != IMAGE_NT_SIGNATURE)
+        return false;
+    return headers->FileHeader.Machine != IMAGE_FILE_MACHINE_I386;
+}
+
+} // namespace vesk::platform

@@ -1,0 +1,109 @@
+#include "runtime/runtime_search.h"
+
+#include "launcher/launch_context.h"
+#include "runtime/runtime_folder.h"
+
+namespace vesk {
+
+namespace {
+
+enum class Kind { developmentKit, runtimeEnvironment };
+enum class Vendor { javaSoft, jRockit, ibm };
+
+struct VendorKey {
+    const char16_t* path;
+    Kind kind;
+    Vendor vendor;
+};
+
+// In the order they are searched.
+constexpr VendorKey vendorKeys[] = {
+    {u"Software\\JavaSoft\\Java Development Kit\\", Kind::developmentKit, Vendor::javaSoft},
+    {u"Software\\JavaSoft\\Java Runtime Environment\\", Kind::runtimeEnvironment, Vendor::javaSoft},
+    {u"Software\\JRockit\\Java Runtime Environment\\", Kind::runtimeEnvironment, Vendor::jRockit},
+    {u"Software\\JRockit\\Java Development Kit\\", Kind::developmentKit, Vendor::jRockit},
+    {u"Software\\IBM\\Java2 Runtime Environment\\", Kind::runtimeEnvironment, Vendor::ibm},
+};
+
+bool kindAccepted(const LaunchContext& context, Kind kind) {
+    return kind == Kind::developmentKit ? context.acceptJdk : context.acceptJre;
+}
+
+bool vendorFavored(const LaunchContext& context, Vendor vendor) {
+    switch (vendor) {
+    case Vendor::javaSoft:
+        return context.favorJavaSoft;
+    case Vendor::jRockit:
+        return context.favorJRockit;
+    case Vendor::ibm:
+        return context.favorIbm;
+    }
+    return false;
+}
+
+bool vendorAllowed(const LaunchContext& context, Vendor vendor) {
+    switch (vendor) {
+    case Vendor::javaSoft:
+        return context.allowJavaSoft;
+    case Vendor::jRockit:
+        return context.allowJRockit;
+    case Vendor::ibm:
+        return context.allowIbm;
+    }
+    return false;
+}
+
+bool isSearched(const LaunchContext& context, const VendorKey& key) {
+    return (context.favorKind || kindAccepted(context, key.kind)) &&
+           (vendorAllowed(context, key.vendor) || vendorFavored(context, key.vendor));
+}
+
+void searchVendorKey(const LaunchContext& context, const VendorKey& key, platform::RegistryView view,
+                     CandidateList& candidates) {
+    const platform::RegistryKey vendorKey = platform::RegistryKey::openLocalMachine(key.path, view);
+    if (!vendorKey)
+        return;
+    for (const WideString& name : vendorKey.subkeyNames()) {
+        JavaVersion version;
+        version.parse(name, 0);
+        if (JavaVersion::compare(version, context.maxVersion) > 0 || JavaVersion::compare(version, context.minVersion) < 0)
+            continue;
+        const platform::RegistryKey versionKey = platform::RegistryKey::openLocalMachine(key.path + name, view);
+        if (!versionKey)
+            continue;
+        const auto data = versionKey.valueData(u"JavaHome");
+        WideString home = data ? javaHomeText(*data) : WideString();
+        if (home.empty())
+            continue;
+        if (home.back() != u'\\')
+            home += u'\\';
+        if (key.kind == Kind::developmentKit)
+            home += u"jre\\";
+        // A JavaSoft JRE's client VM counts when the server VM is only favoured.
+        const bool javaSoftRuntime = key.vendor == Vendor::javaSoft && key.kind == Kind::runtimeEnvironment;
+        const int lookupType = javaSoftRuntime && context.vmType == 2 ? 0 : context.vmType;
+        const JvmLibrary library = findJvmLibrary(home, lookupType);
+        if (library.path.empty())
+            continue;
+        candidates.push_back(RuntimeCandidate{version, std::move(home), library.serverVm,
+                                              kindAccepted(context, key.kind) && vendorFavored(context, key.vendor)});
+    }
+}
+
+} // namespace
+
+WideString javaHomeText(const std::vector<std::uint8_t>& data) {
+    WideString text = fromUtf16LeBytes(data.data(), data.size());
+    const std::size_t zero = text.find(u'\0');
+    if (zero != WideString::npos)
+        text.resize(zero);
+    return text;
+}
+
+void findInstalledRuntimes(const LaunchContext& context, platform::RegistryView view, CandidateList& candidates) {
+    for (const VendorKey& key : vendorKeys)
+        if (isSearched(context, key))
+            searchVendorKey(context, key, view, candidates);
+}
+
+} // namespace vesk
