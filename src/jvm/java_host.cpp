@@ -1,13 +1,122 @@
 #include "jvm/java_host.h"
 
+#include "jvm/main_class.h"
+#include "jvm/stream_redirection.h"
+#include "launcher/error_reporter.h"
 #include "launcher/launch_context.h"
+#include "platform/thread.h"
+
+#include <cstddef>
+#include <vector>
 
 namespace vesk {
 
+namespace {
+
+// Both hooks return at once: the VM goes on to end the process itself.
+void JNICALL vmExitHook(jint) {}
+void JNICALL vmAbortHook() {}
+
+// The JNI 1.1 default arguments record. Current jni.h files no longer declare it, but VMs still
+// fill its stack size when asked with version 1.1.
+struct Jdk11InitArgs {
+    jint version;
+    char** properties;
+    jint checkSource;
+    jint nativeStackSize;
+    jint javaStackSize;
+    jint minHeapSize;
+    jint maxHeapSize;
+    jint verifyMode;
+    char* classpath;
+    void* vfprintfHook;
+    void* exitHook;
+    void* abortHook;
+    jint enableClassGC;
+    jint enableVerboseGC;
+    jint disableAsyncGC;
+    jint verbose;
+    jboolean debugging;
+    jint debugPort;
+};
+static_assert(sizeof(void*) != 4 || (sizeof(Jdk11InitArgs) == 72 && offsetof(Jdk11InitArgs, javaStackSize) == 16),
+              "the JNI 1.1 record has its historic 32-bit layout");
+
+std::uint32_t javaThreadEntry(void* argument) { return javaThreadMain(*static_cast<LaunchContext*>(argument)); }
+
+} // namespace
+
+std::uint32_t creationFailureReason(jint result) {
+    switch (result) {
+    case JNI_ERR:
+        return msgReasonUnknown;
+    case JNI_EDETACHED:
+        return msgReasonDetached;
+    case JNI_EVERSION:
+        return msgReasonVersion;
+    case JNI_ENOMEM:
+        return msgReasonMemory;
+    case JNI_EEXIST:
+        return msgReasonExists;
+    case JNI_EINVAL:
+        return msgReasonInvalid;
+    default:
+        return 0;
+    }
+}
+
+bool createJvm(LaunchContext& context) {
+    std::vector<JavaVMOption> options;
+    options.reserve(context.jvmOptions.size() + 2);
+    for (std::string& option : context.jvmOptions)
+        options.push_back(JavaVMOption{option.data(), nullptr});
+    options.push_back(JavaVMOption{const_cast<char*>("abort"), reinterpret_cast<void*>(&vmAbortHook)});
+    options.push_back(JavaVMOption{const_cast<char*>("exit"), reinterpret_cast<void*>(&vmExitHook)});
+
+    JavaVMInitArgs arguments{};
+    arguments.version = JNI_VERSION_1_2;
+    arguments.nOptions = static_cast<jint>(options.size());
+    arguments.options = options.data();
+    arguments.ignoreUnrecognized = JNI_FALSE;
+
+    const jint result = context.createJavaVMEntry(&context.javaVM, reinterpret_cast<void**>(&context.jniEnv),
+                                                  &arguments);
+    if (result != JNI_OK) {
+        const std::uint32_t reason = creationFailureReason(result);
+        ErrorReporter::showErrorWith2(context.ownerWindow, ErrorReporter::loadMessage(msgJniException),
+                                      ErrorReporter::loadMessage(msgCreateVmFailed),
+                                      reason ? ErrorReporter::loadMessage(reason) : WideString());
+        return false;
+    }
+    redirectStandardStreams(context);
+    return true;
+}
+
+std::uint32_t defaultJavaStackSize(const LaunchContext& context) {
+    Jdk11InitArgs defaults{};
+    defaults.version = JNI_VERSION_1_1;
+    context.defaultInitArgsEntry(&defaults);
+    return defaults.javaStackSize > 0 ? static_cast<std::uint32_t>(defaults.javaStackSize) : 0;
+}
+
+std::uint32_t javaThreadMain(LaunchContext& context) {
+    if (!createJvm(context))
+        return 1;
+    return invokeMain(context) ? 0 : 1;
+}
+
+std::uint32_t runJavaThread(LaunchContext& context) {
+    if (context.javaThreadStackSize == 0)
+        context.javaThreadStackSize = defaultJavaStackSize(context);
+    std::uint32_t exitCode = 1;
+    if (platform::runThreadAndWait(context.javaThreadStackSize, javaThreadEntry, &context, exitCode))
+        return exitCode;
+    return javaThreadMain(context); // no thread of that size: the calling thread runs the application
+}
+
 void shutdownJavaHost(LaunchContext& context) {
-    if (JavaVM* vm = std::exchange(context.javaVM, nullptr))
-        vm->DestroyJavaVM();
-    context.jniEnv = nullptr;
+    if (context.javaVM)
+        context.javaVM->DestroyJavaVM();
 }
 
 } // namespace vesk

@@ -3,6 +3,8 @@
 #include "config/file_locations.h"
 #include "config/settings_model.h"
 #include "config/settings_store.h"
+#include "jvm/class_path.h"
+#include "jvm/java_host.h"
 #include "jvm/jvm_library.h"
 #include "jvm/native_paths.h"
 #include "jvm/runtime_environment.h"
@@ -39,7 +41,11 @@ std::int32_t runLaunch(LaunchContext& context) {
     prepareNativePaths(context);
     if (!loadJvmLibrary(context))
         return -1;
-    // This build does not host the VM yet: the launch ends once the library is loaded.
+    if (!assembleJvmOptions(context))
+        return -1;
+    if (runJavaThread(context) == 0)
+        return 0;
+    runExitHook(context); // a native splash screen closes before the launch ends
     return -1;
 }
 

@@ -1,6 +1,10 @@
 #include "platform/files.h"
 
+#include <cerrno>
+#include <dirent.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vesk::platform {
 
@@ -10,5 +14,38 @@ bool fileExists(const WideString& path) {
 }
 
 void createDirectory(const WideString& path) { mkdir(toUtf8(path).c_str(), 0777); }
+
+FolderCreation createFolder(const WideString& path, std::uint32_t& error) {
+    if (mkdir(toUtf8(path).c_str(), 0777) == 0)
+        return FolderCreation::created;
+    error = static_cast<std::uint32_t>(errno);
+    return errno == EEXIST ? FolderCreation::alreadyExists : FolderCreation::failed;
+}
+
+void removeFolder(const WideString& path) { rmdir(toUtf8(path).c_str()); }
+
+// Like a Windows search: wildcards only in the last component, matches in directory order,
+// "." and ".." included when the pattern matches them.
+StringList findFiles(const WideString& pattern) {
+    StringList names;
+    const std::string text = toUtf8(pattern);
+    const std::size_t slash = text.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : text.substr(0, slash));
+    const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
+    if (name.find_first_of("*?") == std::string::npos) {
+        struct stat status {};
+        if (!name.empty() && stat(text.c_str(), &status) == 0)
+            names.push_back(fromUtf8(name));
+        return names;
+    }
+    DIR* directory = opendir(folder.c_str());
+    if (!directory)
+        return names;
+    while (const dirent* entry = readdir(directory))
+        if (fnmatch(name.c_str(), entry->d_name, 0) == 0)
+            names.push_back(fromUtf8(entry->d_name));
+    closedir(directory);
+    return names;
+}
 
 } // namespace vesk::platform

@@ -16,4 +16,14 @@ void showErrorBox(WindowHandle, const WideString& text) {
     std::fflush(stderr);
 }
 
+// The host has no dialogs: the stack trace the dialog would show goes to standard error between
+// two marker lines, and the application goes on as after Ignore.
+bool askIgnoreJavaException(const WideString& stackTrace) {
+    std::fputs("--- uncaught exception ---\n", stderr);
+    std::fputs(toUtf8(stackTrace).c_str(), stderr);
+    std::fputs("--- end of uncaught exception ---\n", stderr);
+    std::fflush(stderr);
+    return true;
+}
+
 } // namespace vesk::platform

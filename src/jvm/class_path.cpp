@@ -1,0 +1,104 @@
+#include "jvm/class_path.h"
+
+#include "config/built_in_block.h"
+#include "config/file_locations.h"
+#include "config/settings_model.h"
+#include "config/settings_store.h"
+#include "config/split_text.h"
+#include "jvm/native_paths.h"
+#include "jvm/vm_parameters.h"
+#include "launcher/command_line.h"
+#include "launcher/error_reporter.h"
+#include "launcher/launch_context.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/locale.h"
+
+namespace vesk {
+
+namespace {
+
+WideString applicationFolderOf(const LaunchContext& context, WideString& executable) {
+    if (!getModulePath(context, executable)) {
+        executable.clear();
+        return {};
+    }
+    return withoutLastComponents(executable, 1, nativePathStyle);
+}
+
+WideString expandedSetting(const SettingsSource& settings, const char16_t* section, const char16_t* key) {
+    const WideString value = settings.getValue(section, key);
+    return value.empty() ? value : platform::expandEnvironmentStrings(value);
+}
+
+} // namespace
+
+bool isAbsolutePiece(const WideString& piece, PathStyle style) {
+    if (style == PathStyle::posix)
+        return !piece.empty() && piece.front() == u'/';
+    return piece.size() >= 2 && (piece[1] == u':' || (piece[0] == u'\\' && piece[1] == u'\\'));
+}
+
+PieceSearch pieceSearch(const WideString& piece, const WideString& applicationFolder, PathStyle style) {
+    const char16_t separator = separatorOf(style);
+    const std::size_t lastSeparator = piece.rfind(separator);
+    const WideString pieceFolder = lastSeparator == WideString::npos ? WideString() : piece.substr(0, lastSeparator + 1);
+    if (isAbsolutePiece(piece, style))
+        return {piece, pieceFolder};
+    const WideString base = style == PathStyle::posix ? applicationFolder + separator : applicationFolder;
+    return {base + piece, base + pieceFolder};
+}
+
+void expandClassPathPiece(const WideString& piece, const WideString& applicationFolder, WideString& classPath) {
+    const PieceSearch search = pieceSearch(piece, applicationFolder, nativePathStyle);
+    for (const WideString& name : platform::findFiles(search.pattern))
+        classPath += search.prefix + name + listSeparatorOf(nativePathStyle);
+}
+
+WideString buildClassPath(const LaunchContext& context, const SettingsSource& settings) {
+    WideString executable;
+    const WideString applicationFolder = applicationFolderOf(context, executable);
+    WideString classPath;
+    for (const WideString& piece : splitText(settings.getValue(section::classPath, key::classPath), u";")) {
+        if (piece.empty())
+            continue; // ";;" names nothing: it is skipped rather than searched as the folder itself
+        if (isAbsolutePiece(piece, nativePathStyle) && piece.find(u'*') == WideString::npos)
+            classPath += piece + listSeparatorOf(nativePathStyle);
+        else
+            expandClassPathPiece(piece, applicationFolder, classPath);
+    }
+    if (isYes(settings.getValue(section::application, key::embeddedJar))) {
+        if (!classPath.empty() && classPath.back() != listSeparatorOf(nativePathStyle))
+            classPath += listSeparatorOf(nativePathStyle);
+        classPath += executable;
+    }
+    return classPath;
+}
+
+bool assembleJvmOptions(LaunchContext& context) {
+    WideString iniPath;
+    if (!findIniFile(context, iniPath))
+        return false;
+    const SettingsStore store(iniPath, loadBuiltInSettingsText(context.upgradeCode));
+
+    const WideString classPath = buildClassPath(context, store);
+    if (classPath.empty()) {
+        ErrorReporter::showError(context.ownerWindow, ErrorReporter::loadMessage(msgClassPathMissing));
+        return false;
+    }
+    StringList options{u"-Djava.class.path=" + classPath};
+    appendVmParameters(context, store.getValue(section::javaRuntimeEnvironment, key::virtualMachineParameters),
+                       options);
+    for (const WideString& option : options)
+        context.jvmOptions.push_back(platform::toAnsi(platform::expandEnvironmentStrings(option)));
+
+    context.outputFile = expandedSetting(store, section::application, key::outputFile);
+    context.errorFile = expandedSetting(store, section::application, key::errorFile);
+    context.extraCommandLine = expandedSetting(store, section::application, key::cmd);
+    for (WideString& token : splitCommandLine(context.extraCommandLine))
+        if (!token.empty())
+            context.arguments.push_back(std::move(token));
+    return true;
+}
+
+} // namespace vesk

@@ -1,0 +1,73 @@
+#include "jvm/main_class.h"
+
+#include "jvm/java_strings.h"
+#include "jvm/uncaught_exception.h"
+#include "launcher/error_reporter.h"
+#include "launcher/launch_context.h"
+#include "platform/sync.h"
+#include "platform/thread.h"
+
+namespace vesk {
+
+namespace {
+
+// IBM runtimes must keep the thread that created the VM inside it.
+bool keepsThreadInVm(const LaunchContext& context) { return context.allowIbm || context.favorIbm; }
+
+bool fail(LaunchContext& context) {
+    if (!keepsThreadInVm(context))
+        context.javaVM->DetachCurrentThread();
+    return false;
+}
+
+} // namespace
+
+bool invokeMain(LaunchContext& context) {
+    JNIEnv* env = context.jniEnv;
+    jstring className = newJavaString(env, context.mainClass);
+    if (!className) {
+        ErrorReporter::showErrorWith(context.ownerWindow, ErrorReporter::loadMessage(msgMainClassLoadFailed),
+                                     context.mainClass);
+        return fail(context);
+    }
+    const char* classNameUtf = env->GetStringUTFChars(className, nullptr);
+    if (!classNameUtf) {
+        env->ExceptionDescribe();
+        return fail(context);
+    }
+    jclass mainClass = env->FindClass(classNameUtf);
+    if (!mainClass) {
+        env->ExceptionDescribe();
+        env->ReleaseStringUTFChars(className, classNameUtf);
+        ErrorReporter::showErrorWith(context.ownerWindow, ErrorReporter::loadMessage(msgMainClassNotFound),
+                                     context.mainClass);
+        return fail(context);
+    }
+    env->ReleaseStringUTFChars(className, classNameUtf);
+
+    jmethodID mainMethod = env->GetStaticMethodID(mainClass, "main", "([Ljava/lang/String;)V");
+    if (!mainMethod) {
+        if (env->ExceptionOccurred())
+            env->ExceptionDescribe();
+        else
+            ErrorReporter::showError(context.ownerWindow, ErrorReporter::loadMessage(msgMainMethodNotFound));
+        return fail(context);
+    }
+    jobjectArray arguments = newStringArray(env, context.arguments);
+    if (!arguments) {
+        env->ExceptionDescribe();
+        return fail(context);
+    }
+
+    if (context.mainStartedEvent)
+        platform::signalEvent(context.mainStartedEvent.get());
+    env->CallStaticVoidMethod(mainClass, mainMethod, arguments);
+    if (jthrowable thrown = env->ExceptionOccurred())
+        handleUncaughtException(context, thrown);
+
+    if (keepsThreadInVm(context))
+        platform::sleepForever();
+    return context.javaVM->DetachCurrentThread() == JNI_OK;
+}
+
+} // namespace vesk

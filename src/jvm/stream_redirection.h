@@ -1,0 +1,33 @@
+// "Output File" and "Error File": the Java standard streams written to files.
+#pragma once
+
+#include "core/path_style.h"
+#include "core/text.h"
+
+#include <jni.h>
+
+#include <cstdint>
+
+namespace vesk {
+
+struct LaunchContext;
+
+enum class StandardStream { output, error };
+
+// Installs the configured files as System.out and System.err; failures are printed, never fatal.
+void redirectStandardStreams(LaunchContext& context);
+
+bool redirectStream(LaunchContext& context, const WideString& path, StandardStream stream);
+
+// The folders above a file that may need creating, outermost first; the first component of the
+// path (a drive, a UNC share's server, the root) is never among them.
+StringList parentFoldersToCreate(const WideString& path, PathStyle style);
+
+// Creates the missing folders above a file: 0, or the system error code of the folder that
+// could not be made (a folder this call made just above it is removed again).
+std::uint32_t createParentFolders(const WideString& path);
+
+// A java.io.PrintStream over an OutputStream; null on failure.
+jobject newPrintStream(JNIEnv* env, jobject outputStream);
+
+} // namespace vesk

@@ -1,0 +1,76 @@
+#include "jvm/uncaught_exception.h"
+
+#include "jvm/java_strings.h"
+#include "jvm/stream_redirection.h"
+#include "launcher/launch_context.h"
+#include "platform/ui.h"
+
+namespace vesk {
+
+void handleUncaughtException(LaunchContext& context, jthrowable thrown) {
+    context.jniEnv->ExceptionDescribe();
+    if (!context.failureCheck)
+        return;
+    const WideString text = stackTraceText(context, context.jniEnv, thrown);
+    if (showJavaExceptionDialog(context, text) == ExceptionChoice::stop)
+        exitOnStop(context);
+}
+
+WideString stackTraceText(LaunchContext&, JNIEnv* env, jthrowable thrown) {
+    jclass bytesClass = env->FindClass("java/io/ByteArrayOutputStream");
+    if (!bytesClass)
+        return {};
+    jmethodID bytesConstructor = env->GetMethodID(bytesClass, "<init>", "()V");
+    if (!bytesConstructor)
+        return {};
+    jobject bytes = env->NewObject(bytesClass, bytesConstructor);
+    if (!bytes)
+        return {};
+    jobject printStream = newPrintStream(env, bytes);
+    if (!printStream)
+        return {};
+    jclass throwableClass = env->GetObjectClass(thrown);
+    if (!throwableClass)
+        return {};
+    jmethodID printStackTrace = env->GetMethodID(throwableClass, "printStackTrace", "(Ljava/io/PrintStream;)V");
+    if (!printStackTrace)
+        return {};
+    env->CallVoidMethod(thrown, printStackTrace, printStream);
+    if (env->ExceptionOccurred())
+        env->ExceptionDescribe();
+    jclass streamClass = env->GetObjectClass(bytes);
+    if (!streamClass)
+        return {};
+    jmethodID toString = env->GetMethodID(streamClass, "toString", "()Ljava/lang/String;");
+    if (!toString)
+        return {};
+    auto text = static_cast<jstring>(env->CallObjectMethod(bytes, toString));
+    if (env->ExceptionOccurred())
+        env->ExceptionDescribe();
+    return textOfJavaString(env, text);
+}
+
+void exitOnStop(LaunchContext& context) {
+    JNIEnv* env = context.jniEnv;
+    jclass systemClass = env->FindClass("java/lang/System");
+    if (!systemClass)
+        return;
+    jmethodID exit = env->GetStaticMethodID(systemClass, "exit", "(I)V");
+    if (!exit)
+        return;
+    env->CallStaticVoidMethod(systemClass, exit, static_cast<jint>(-1));
+    if (env->ExceptionOccurred())
+        env->ExceptionDescribe();
+}
+
+} // namespace vesk
+
+namespace vesk {
+
+ExceptionChoice showJavaExceptionDialog(LaunchContext&, const WideString& stackTrace) {
+    if (stackTrace.empty())
+        return ExceptionChoice::ignore;
+    return platform::askIgnoreJavaException(stackTrace) ? ExceptionChoice::ignore : ExceptionChoice::stop;
+}
+
+} // namespace vesk
