@@ -1,3 +1,5 @@
+import warnings
+
 import pytest
 
 from harness import WineHarness, kill_leftovers
@@ -6,7 +8,14 @@ from harness import WineHarness, kill_leftovers
 @pytest.fixture(scope="session")
 def wine():
     harness = WineHarness()
-    harness.start()
+    try:
+        harness.start()
+    except BaseException:
+        harness.stop()  # the display and the server it may have started
+        raise
+    if harness.bits != 32:
+        warnings.warn(f"this machine cannot run 32-bit Windows code: the Wine suites run the x86-64 build "
+                      f"in {harness.run_build}")
     yield harness
     harness.stop()
 

@@ -9,12 +9,10 @@ Windows process too. Processes a test leaves running are killed after the test (
 import ctypes
 import json
 import os
-import queue
 import shutil
 import signal
 import subprocess
 import tempfile
-import threading
 import time
 from dataclasses import dataclass, field
 from pathlib import Path
@@ -45,6 +43,12 @@ def quote_argument(argument):
         result += "\\" * (backslashes * 2 + 1 if c == '"' else backslashes) + c
         backslashes = 0
     return result + "\\" * (backslashes * 2) + '"'
+
+
+class WineCommandFailed(subprocess.CalledProcessError):
+    def __str__(self):
+        return (f"{super().__str__()}\nstdout: {self.stdout.decode('utf-8', 'replace').strip()}"
+                f"\nstderr: {self.stderr.decode('utf-8', 'replace').strip()}")
 
 
 # --- what automate.exe reports --------------------------------------------------------------
@@ -114,70 +118,90 @@ def kill_leftovers():
 
 
 class Launched:
-    """A Windows process started through run.exe: its Windows pid, its windows and its exit code."""
+    """A Windows process started through run.exe: its Windows pid, its windows and its exit code.
 
-    def __init__(self, harness, command, description, output_dir, start_timeout):
+    The runner's records go to a file, not a pipe: Wine's background processes (services,
+    explorer) may inherit whatever the first process of a session holds, and a pipe they hold
+    never reaches its end."""
+
+    def __init__(self, harness, command, environment, description, folder, start_timeout):
         self.harness = harness
         self.description = description
-        self._output_dir = output_dir
-        self._records = queue.Queue()
-        self._stderr = []
-        self.seen_windows = []
+        self._folder = folder
+        self._records = folder / "runner.txt"  # named in the command by WineHarness.launch
+        self._runner_output = folder / "runner-stdout.txt"
+        self._runner_errors = folder / "runner-stderr.txt"
+        self._offset = 0
+        self.pid = None
         self.exit_code = None
-        self._ended = threading.Event()
-        self._process = subprocess.Popen(command, env=harness.env, stdin=subprocess.DEVNULL,
-                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.error = None
+        self.seen_windows = []
+        with open(self._runner_output, "wb") as output, open(self._runner_errors, "wb") as errors:
+            self._process = subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL,
+                                             stdout=output, stderr=errors)
         _live.append(self)
-        threading.Thread(target=self._read_records, daemon=True).start()
-        threading.Thread(target=self._read_stderr, daemon=True).start()
-        kind, value = self._next_record(start_timeout, "its Windows process id")
-        if kind != "pid":
-            self.kill()
-            raise AssertionError(f"{description}: could not be started ({kind} {value}); "
-                                 f"runner stderr: {self.runner_stderr}")
-        self.pid = int(value)
+        self._wait_for(lambda: self.pid is not None, start_timeout, "Windows process id")
 
     def _read_records(self):
-        for raw in self._process.stdout:
-            line = raw.decode("utf-8", "replace").rstrip("\r\n")
-            kind, _, value = line.partition(" ")
-            if kind == "window":
+        try:
+            with open(self._records, "rb") as records:
+                records.seek(self._offset)
+                data = records.read()
+        except FileNotFoundError:  # the runner has not made it yet
+            return
+        complete = data[:data.rfind(b"\n") + 1]
+        self._offset += len(complete)
+        for raw in complete.decode("utf-8", "replace").splitlines():
+            kind, _, value = raw.rstrip("\r").partition(" ")
+            if kind == "pid":
+                self.pid = int(value)
+            elif kind == "window":
                 self.seen_windows.append(json.loads(value))
             elif kind == "exit":
                 self.exit_code = int(value)
-            self._records.put((kind, value))
-        self._ended.set()
-        self._records.put(("eof", ""))
+            elif kind == "error":
+                self.error = value
 
-    def _read_stderr(self):
-        for raw in self._process.stderr:
-            self._stderr.append(raw.decode("utf-8", "replace"))
-
-    def _next_record(self, timeout, waiting_for):
+    def _wait_for(self, condition, timeout, waiting_for):
         deadline = time.monotonic() + timeout
         while True:
-            try:
-                kind, value = self._records.get(timeout=max(0.0, deadline - time.monotonic()))
-            except queue.Empty:
+            runner_ended = self._process.poll() is not None
+            self._read_records()
+            if self.error is not None:
                 self.kill()
-                raise AssertionError(f"{self.description}: no {waiting_for} within {timeout} s; killed") from None
-            if kind != "window":
-                return kind, value
+                raise AssertionError(f"{self.description}: the runner failed: {self.error} "
+                                     f"(stage and Windows error code); {self.runner_stderr}")
+            if condition():
+                return
+            if runner_ended:
+                raise AssertionError(f"{self.description}: the runner ended (status {self._process.returncode}) "
+                                     f"without {waiting_for}; {self.runner_stderr}")
+            if time.monotonic() > deadline:
+                self.kill()
+                seen = f"; windows seen: {self.seen_windows}" if self.seen_windows else ""
+                raise AssertionError(f"{self.description}: no {waiting_for} within {timeout} s; killed{seen}")
+            time.sleep(0.01)
 
     @property
     def runner_stderr(self):
-        return "".join(self._stderr)
+        return self._runner_errors.read_text("utf-8", "replace").strip()
+
+    @property
+    def console_output(self):
+        """What a console program wrote to the console it shares with the runner."""
+        return self._runner_output.read_bytes()
 
     @property
     def running(self):
-        return not self._ended.is_set() and self._process.poll() is None
+        return self._process.poll() is None
 
     def windows(self, timeout=10):
         """The process's top-level windows with their controls, once one is visible with controls."""
         result = self.harness.wine(self.harness.tool("automate"), "windows", self.pid, int(timeout * 1000),
                                    timeout=timeout + 30, check=False)
         if result.returncode != 0:
-            state = f"exit code {self.exit_code}" if self._ended.wait(0.2) else "still running"
+            self._read_records()
+            state = f"exit code {self.exit_code}" if self.exit_code is not None else "still running"
             raise AssertionError(f"{self.description}: no window to read ({state}): "
                                  f"{result.stderr.decode('utf-8', 'replace').strip()}")
         return [Window.from_json(json.loads(line)) for line in result.stdout.decode("utf-8").splitlines() if line]
@@ -195,19 +219,17 @@ class Launched:
 
     def wait(self, timeout=30):
         """The full 32-bit exit code (unsigned: -1 is 4294967295). Kills the process on timeout."""
-        if not self._ended.is_set():
-            self._next_record(timeout, "exit")
-        self._ended.wait(10)
-        self._process.wait(timeout=30)
-        if self.exit_code is None:
-            raise AssertionError(f"{self.description}: the runner ended without an exit code; "
-                                 f"stderr: {self.runner_stderr}")
+        self._wait_for(lambda: self.exit_code is not None, timeout, "exit code")
+        try:
+            self._process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.kill()
         return self.exit_code
 
     def output(self, stream="stdout"):
         """What the process wrote to stdout or stderr, when launched with capture_output."""
-        path = self._output_dir / f"{stream}.txt" if self._output_dir else None
-        if path is None or not path.exists():
+        path = self._folder / f"{stream}.txt"
+        if not path.exists():
             raise AssertionError(f"{self.description}: {stream} was not captured")
         return path.read_bytes()
 
@@ -219,7 +241,6 @@ class Launched:
             self._process.wait(timeout=30)
         except subprocess.TimeoutExpired:
             pass
-        self._ended.wait(10)
 
     def __enter__(self):
         return self
@@ -233,12 +254,23 @@ class Launched:
 # --- the harness ----------------------------------------------------------------------------
 
 class WineHarness:
+    """The Wine side of a run.
+
+    `windows_build` (VESK_WINDOWS_BUILD) holds the product: the 32-bit vesk.exe and its tools.
+    Some machines cannot execute 32-bit x86 code at all (a kernel or hypervisor without the
+    32-bit user code segment: Linux refuses 32-bit ELF files, and Wine's WoW64 faults on its
+    first switch to 32-bit code). There the behaviour is run from `VESK_WINDOWS64_BUILD`, the
+    same sources built for x86-64, and `bits` says which one runs; the static checks of the
+    product (test_executable) always look at the 32-bit build."""
+
     def __init__(self):
         self.windows_build = _required_path("VESK_WINDOWS_BUILD")
         self.host_build = _required_path("VESK_HOST_BUILD")
         self.prefix = _required_path("VESK_WINE_PREFIX")
-        self.tools = self.windows_build / "tools"
-        self.vesk_exe = self.windows_build / "src" / "vesk.exe"
+        self.windows64_build = Path(os.environ["VESK_WINDOWS64_BUILD"]) if os.environ.get("VESK_WINDOWS64_BUILD") else None
+        self.product_exe = self.windows_build / "src" / "vesk.exe"
+        self.run_build = self.windows_build
+        self.bits = 32
         self.drive_c = self.prefix / "drive_c"
         self._display = None
         self._xvfb = None
@@ -246,31 +278,75 @@ class WineHarness:
         self.env = dict(os.environ)
         self.env.update(WINEPREFIX=str(self.prefix), WINEDEBUG="-all", WINEARCH="win64",
                         WINEDLLOVERRIDES="mscoree,mshtml=")
+        self._wine_command = ["wine"]
+        self._wineserver_command = ["wineserver"]
+
+    @property
+    def tools(self):
+        return self.run_build / "tools"
+
+    @property
+    def vesk_exe(self):
+        return self.run_build / "src" / "vesk.exe"
 
     # --- lifetime -------------------------------------------------------------------------
 
     def start(self):
+        self._choose_loader()
         self._start_display()
         if not (self.prefix / "system.reg").exists():
             self.prefix.mkdir(parents=True, exist_ok=True)
-            subprocess.run(["wine", "wineboot", "-i"], env=self.env, check=True,
+            subprocess.run([*self._wine_command, "wineboot", "-i"], env=self.env, check=True,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
-            subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
+            subprocess.run([*self._wineserver_command, "-w"], env=self.env, timeout=120)
         # A persistent server makes each start cost milliseconds instead of half a second. One
         # left running by an earlier, killed session serves as well.
-        started = subprocess.run(["wineserver", "-p"], env=self.env, capture_output=True, timeout=60)
-        if started.returncode != 0 and b"already running" not in started.stderr:
-            raise RuntimeError(f"wineserver -p failed: {started.stderr.decode(errors='replace')}")
+        # (The server goes on in the background holding what it inherited: no pipes to it.)
+        with tempfile.TemporaryFile() as errors:
+            started = subprocess.run([*self._wineserver_command, "-p"], env=self.env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=errors, timeout=60)
+            errors.seek(0)
+            message = errors.read()
+        if started.returncode != 0 and b"already running" not in message:
+            raise RuntimeError(f"wineserver -p failed: {message.decode(errors='replace')}")
         # Without a window manager, closing a dialog takes seconds unless windows are unmanaged.
         self.wine("reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed",
                   "/t", "REG_SZ", "/d", "N", "/f")
+        self._choose_build()
+
+    def _choose_loader(self):
+        # Debian's `wine` starts the 32-bit loader whenever it is installed, even where the
+        # kernel cannot execute it; the 64-bit loader then serves for everything.
+        probe = subprocess.run(["wine", "--version"], env=self.env, capture_output=True, timeout=60)
+        if probe.returncode == 0:
+            return
+        loader = shutil.which("wine64") or "/usr/lib/wine/wine64"
+        server = shutil.which("wineserver64") or "/usr/lib/wine/wineserver64"
+        if not (Path(loader).exists() and Path(server).exists()):
+            raise RuntimeError(f"wine does not start ({probe.stderr.decode(errors='replace').strip()}) "
+                               "and no 64-bit loader was found")
+        self._wine_command, self._wineserver_command = [loader], [server]
+        self.env.update(WINELOADER=loader, WINESERVER=server)
+
+    def _choose_build(self):
+        for tool in ("run", "automate"):
+            if not (self.windows_build / "tools" / f"{tool}.exe").exists():
+                raise RuntimeError(f"{self.windows_build}/tools/{tool}.exe is missing: build the Windows tree first")
+        # run.exe without arguments answers "error usage": proof that 32-bit code runs here.
+        probe = self.wine(self.windows_build / "tools" / "run.exe", check=False, timeout=120)
+        if probe.stdout.startswith(b"error usage"):
+            return
+        if self.windows64_build is None:
+            raise RuntimeError("this machine cannot run 32-bit Windows code under Wine and VESK_WINDOWS64_BUILD "
+                               f"(an x86-64 build of the same tree) is not set; probe: {probe.stdout!r} {probe.stderr!r}")
+        self.run_build, self.bits = self.windows64_build, 64
         for tool in ("run", "automate"):
             if not self.tool(tool).exists():
-                raise RuntimeError(f"{self.tool(tool)} is missing: build the Windows tree first")
+                raise RuntimeError(f"{self.tool(tool)} is missing: build the x86-64 Windows tree first")
 
     def stop(self):
         kill_leftovers()
-        subprocess.run(["wineserver", "-k"], env=self.env, timeout=60)
+        subprocess.run([*self._wineserver_command, "-k"], env=self.env, timeout=60)
         if self._xvfb:
             self._xvfb.terminate()
             try:
@@ -304,10 +380,34 @@ class WineHarness:
 
     # --- running programs -----------------------------------------------------------------
 
-    def wine(self, *args, timeout=60, check=True):
-        """Runs a Windows program (or a builtin such as reg) and returns its CompletedProcess."""
-        return subprocess.run(["wine", *map(str, args)], env=self.env, capture_output=True,
-                              timeout=timeout, check=check)
+    @property
+    def wine_command(self):
+        """The loader to run a Windows program with: `wine`, or the 64-bit loader where `wine` cannot start."""
+        return list(self._wine_command)
+
+    def _environment(self, extra):
+        return self.env if not extra else {**self.env, **{k: str(v) for k, v in extra.items()}}
+
+    def wine(self, *args, timeout=60, check=True, env=None):
+        """Runs a Windows program (or a builtin such as reg) and returns its CompletedProcess;
+        `env` adds variables for this run."""
+        # Output goes through files: a background process of Wine's may inherit a pipe and hold it open.
+        command = [*self._wine_command, *map(str, args)]
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            process = subprocess.Popen(command, env=self._environment(env), stdin=subprocess.DEVNULL, stdout=out,
+                                       stderr=err)
+            try:
+                process.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+                raise
+            out.seek(0)
+            err.seek(0)
+            result = subprocess.CompletedProcess(command, process.returncode, out.read(), err.read())
+        if check and result.returncode != 0:
+            raise WineCommandFailed(result.returncode, command, result.stdout, result.stderr)
+        return result
 
     def tool(self, name):
         return self.tools / f"{name}.exe"
@@ -316,14 +416,15 @@ class WineHarness:
         return self.host_build / "tools" / name
 
     def launch(self, exe, args=None, cmdline=None, cwd=None, capture_output=False, pass_std=False,
-               watch=False, start_timeout=60):
+               watch=False, env=None, start_timeout=60):
         """Starts a Windows program under the runner and returns once its Windows pid is known.
 
         The command line is the program's quoted Windows path followed by the quoted args, or
         exactly `cmdline` when given (the launcher reads its own command line, so tests may need
         it verbatim). It travels in a UTF-8 file, so no text is lost between Linux and Windows.
         `watch` records every top-level window the process ever owns (Launched.seen_windows).
-        `capture_output` gives the process files as stdout and stderr (Launched.output)."""
+        `capture_output` gives the process files as stdout and stderr (Launched.output).
+        `env` adds variables for this process (LANG, for instance, sets its locale)."""
         exe = Path(exe)
         windows_exe = self.to_windows(exe)
         if cmdline is None:
@@ -332,7 +433,8 @@ class WineHarness:
             raise ValueError("give args or cmdline, not both")
         folder = Path(tempfile.mkdtemp(prefix="launch-", dir=self._scratch))
         (folder / "cmdline.txt").write_bytes(cmdline.encode("utf-8"))
-        command = ["wine", str(self.tool("run")), "--cmdline-file", self.to_windows(folder / "cmdline.txt")]
+        command = [*self._wine_command, str(self.tool("run")), "--records", self.to_windows(folder / "runner.txt"),
+                   "--cmdline-file", self.to_windows(folder / "cmdline.txt")]
         if cwd is not None:
             command += ["--cwd", self.to_windows(cwd)]
         if pass_std:
@@ -343,7 +445,7 @@ class WineHarness:
         if watch:
             command.append("--watch")
         command.append(windows_exe)
-        return Launched(self, command, f"{exe.name} ({cmdline})", folder, start_timeout)
+        return Launched(self, command, self._environment(env), f"{exe.name} ({cmdline})", folder, start_timeout)
 
     # --- registry -------------------------------------------------------------------------
 

@@ -40,6 +40,14 @@ struct LibraryHandle {
 
 using ImageNtHeaderFunction = PIMAGE_NT_HEADERS(WINAPI*)(PVOID);
 
+// The machine this launcher is built for: the product is i386; an x86-64 build (the pair product
+// of a 32-bit launcher, or the test build where 32-bit code cannot run) loads x86-64 libraries.
+#ifdef _WIN64
+constexpr WORD ownMachine = IMAGE_FILE_MACHINE_AMD64;
+#else
+constexpr WORD ownMachine = IMAGE_FILE_MACHINE_I386;
+#endif
+
 // Dbghelp.dll is loaded from the system folder only: a copy planted beside the application or in
 // the current folder must never be picked up by a bare-name search.
 HMODULE loadSystemDbghelp() {
@@ -101,7 +109,7 @@ bool isForeignArchitectureImage(const WideString& path) {
     const IMAGE_NT_HEADERS* headers = imageNtHeader(const_cast<void*>(view.address));
     if (!headers || headers->Signature != IMAGE_NT_SIGNATURE)
         return false;
-    return headers->FileHeader.Machine != IMAGE_FILE_MACHINE_I386;
+    return headers->FileHeader.Machine != ownMachine;
 }
 
 } // namespace vesk::platform

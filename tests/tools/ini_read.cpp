@@ -1,0 +1,82 @@
+// Answers profile queries through platform::readProfileString and platform::writeProfileString, one output
+// line per query, so that the Windows build (under Wine) and the host build can be compared on the same
+// files. The Windows tool compiles this same file.
+//
+// The query file is UTF-8, one query a line, fields separated by tabs (so no field holds a tab):
+//   file <TAB> section <TAB> key              prints "r:" and the value's UTF-8 bytes in hex
+//   file <TAB> section <TAB> key <TAB> value  writes the value and prints "w:1" or "w:0"
+#include "platform/profile.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> splitFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos)
+            return fields;
+        start = tab + 1;
+    }
+}
+
+std::string hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char byte : bytes) {
+        out.push_back(digits[byte >> 4]);
+        out.push_back(digits[byte & 15]);
+    }
+    return out;
+}
+
+int run(const std::filesystem::path& queries) {
+    std::ifstream in(queries, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "cannot read the query file\n");
+        return 2;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        std::vector<std::string> fields = splitFields(line);
+        if (fields.size() == 3) {
+            vesk::WideString value = vesk::platform::readProfileString(
+                vesk::fromUtf8(fields[0]), vesk::fromUtf8(fields[1]), vesk::fromUtf8(fields[2]));
+            std::printf("r:%s\n", hex(vesk::toUtf8(value)).c_str());
+        } else if (fields.size() == 4) {
+            bool written = vesk::platform::writeProfileString(vesk::fromUtf8(fields[0]), vesk::fromUtf8(fields[1]),
+                                                              vesk::fromUtf8(fields[2]), vesk::fromUtf8(fields[3]));
+            std::printf("w:%d\n", written ? 1 : 0);
+        } else {
+            std::fprintf(stderr, "malformed query: %s\n", line.c_str());
+            return 2;
+        }
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+#else
+int main(int argc, char** argv) {
+#endif
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ini_read <query file>\n");
+        return 2;
+    }
+    return run(std::filesystem::path(argv[1]));
+}

@@ -1,0 +1,82 @@
+"""The built-in settings block as the launcher itself finds it: enciphered resources written into a
+copy of vesk.exe by a packaging tool, deciphered with the upgrade code from the INI file."""
+
+import time
+
+import pytest
+
+MAIN_CLASS_MISSING = "Main class was not specified in INI file."
+UPGRADE_CODE = "{5C1D9E2A-7B3F-4A60-9C8D-E1F203A4B5C6}"
+KEY_TEXT = "second stage \u00e4 key"
+BLOCK_WITH_MAIN_CLASS = "[Java Runtime Environment]\r\nMain Class=app.Main\r\n"
+BLOCK_WITHOUT_MAIN_CLASS = "[Java Runtime Environment]\r\nJVM Type=client\r\n"
+USER_LANGUAGE = "0x0409"  # the prefix's default user language (English, United States)
+
+
+def _ini(upgrade_code):
+    # No "Main Class" here: only the built-in block can supply it.
+    return f"[Product Information]\nUpgrade Code={upgrade_code}\n\n[Java Runtime Environment]\nJVM Type=client\n"
+
+
+def _embed(wine, exe, settings_text, upgrade_code=UPGRADE_CODE, language=None):
+    settings = exe.parent / f"block-{time.monotonic_ns()}.txt"
+    settings.write_bytes(settings_text.encode("utf-8"))
+    args = [wine.tool("embed_settings"), wine.to_windows(exe), upgrade_code, KEY_TEXT, wine.to_windows(settings)]
+    if language is not None:
+        args += ["--lang", language]
+    result = wine.wine(*args, check=False)
+    assert result.returncode == 0, result.stderr.decode("utf-8", "replace")
+
+
+def _box_texts(launched, timeout=30):
+    """The static texts of the first visible windows the launcher shows, or None when it ends first."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if not launched.running:
+            return None
+        try:
+            windows = launched.visible_windows(timeout=2)
+        except AssertionError:
+            continue
+        return [c.text for w in windows for c in w.controls_of_class("Static")]
+    raise AssertionError(f"{launched.description}: neither a window nor an exit within {timeout} s")
+
+
+NON_ASCII_UPGRADE_CODE = "Caf\u00e9-\u00fc-2024"
+
+# Each row: the blocks written into the copy (settings text, language), the upgrade code they are
+# enciphered with, the INI's upgrade code, and whether the launcher must still report the missing
+# main class.
+SCENARIOS = {
+    "no block": ([], UPGRADE_CODE, UPGRADE_CODE, True),
+    "neutral block": ([(BLOCK_WITH_MAIN_CLASS, None)], UPGRADE_CODE, UPGRADE_CODE, False),
+    "user-language block": ([(BLOCK_WITH_MAIN_CLASS, USER_LANGUAGE)], UPGRADE_CODE, UPGRADE_CODE, False),
+    "other upgrade code": ([(BLOCK_WITH_MAIN_CLASS, None)], UPGRADE_CODE, "{00000000-0000-0000-0000-000000000000}",
+                           True),
+    # The packaging tool and the launcher must both hash the upgrade code's ANSI bytes.
+    "non-ASCII upgrade code": ([(BLOCK_WITH_MAIN_CLASS, None)], NON_ASCII_UPGRADE_CODE, NON_ASCII_UPGRADE_CODE,
+                               False),
+    # The user's language is looked up before the neutral entry, so its block is the one read.
+    "user language wins over neutral": ([(BLOCK_WITH_MAIN_CLASS, None), (BLOCK_WITHOUT_MAIN_CLASS, USER_LANGUAGE)],
+                                        UPGRADE_CODE, UPGRADE_CODE, True),
+}
+
+
+@pytest.mark.parametrize("scenario", SCENARIOS)
+def test_block_supplies_the_main_class(wine, scenario):
+    blocks, block_upgrade_code, ini_upgrade_code, complains = SCENARIOS[scenario]
+    folder = wine.scenario_dir("built-in-block")
+    exe = wine.place_launcher(folder, "app.exe", _ini(ini_upgrade_code))
+    for text, language in blocks:
+        _embed(wine, exe, text, upgrade_code=block_upgrade_code, language=language)
+
+    with wine.launch(exe) as launched:
+        texts = _box_texts(launched)
+        if complains:
+            assert texts is not None and MAIN_CLASS_MISSING in texts, texts
+        elif texts is None:
+            # Past the settings the launch may end on its own (no runtime here), but not by a crash.
+            code = launched.wait()
+            assert code == 0xFFFFFFFF or code < 0xC0000000, f"ended with exception code {code:#x}"
+        else:
+            assert MAIN_CLASS_MISSING not in texts, texts

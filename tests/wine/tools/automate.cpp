@@ -1,0 +1,248 @@
+// automate.exe: reads and presses another process's windows, as a user would see them.
+//
+//   automate.exe windows <pid> [timeout_ms]
+//       Waits until the process has a visible top-level window with controls, then prints one
+//       JSON line per top-level window of the process, with its controls nested.
+//   automate.exe click <pid> <control id> [timeout_ms]
+//       Waits for a visible, enabled control with that id in a visible top-level window of the
+//       process and presses it (BN_CLICKED to its dialog, as the button itself would send).
+//
+// Exit codes: 0 done, 1 timed out (a line on stderr says what was missing), 2 bad usage.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD pollInterval = 20;
+
+std::string toUtf8(const std::wstring& text) {
+    if (text.empty())
+        return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr,
+                        nullptr);
+    return result;
+}
+
+std::string json(const std::wstring& text) {
+    std::string result = "\"";
+    for (unsigned char c : toUtf8(text)) {
+        if (c == '"' || c == '\\') {
+            result += '\\';
+            result += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            result += escaped;
+        } else {
+            result += static_cast<char>(c);
+        }
+    }
+    return result + "\"";
+}
+
+std::string json(bool value) { return value ? "true" : "false"; }
+
+std::string json(unsigned long value) { return std::to_string(value); }
+
+std::string json(HWND window) { return std::to_string(static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(window))); }
+
+std::string json(const RECT& r) {
+    return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + "]";
+}
+
+void emit(const std::string& line) {
+    const std::string text = line + "\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+std::wstring className(HWND window) {
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+// GetWindowTextW does not ask another process's controls for their text: send WM_GETTEXT.
+std::wstring textOf(HWND window) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &length))
+        return {};
+    std::vector<wchar_t> buffer(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
+                             SMTO_ABORTIFHUNG, 1000, &copied))
+        return {};
+    return std::wstring(buffer.data(), copied);
+}
+
+DWORD_PTR ask(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 1000, &result))
+        return 0;
+    return result;
+}
+
+struct Search {
+    DWORD pid = 0;
+    std::vector<HWND> windows;
+};
+
+static BOOL CALLBACK collectTopLevel(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<Search*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->pid)
+        search->windows.push_back(window);
+    return TRUE;
+}
+
+static BOOL CALLBACK collectChild(HWND window, LPARAM parameter) {
+    reinterpret_cast<std::vector<HWND>*>(parameter)->push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> topLevelWindows(DWORD pid) {
+    Search search;
+    search.pid = pid;
+    EnumWindows(collectTopLevel, reinterpret_cast<LPARAM>(&search));
+    return search.windows;
+}
+
+std::vector<HWND> controlsOf(HWND window) {
+    std::vector<HWND> controls;
+    EnumChildWindows(window, collectChild, reinterpret_cast<LPARAM>(&controls));
+    return controls;
+}
+
+bool processEnded(DWORD pid) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (!process)
+        return true;
+    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+}
+
+std::string describeControl(HWND control) {
+    const std::wstring kind = className(control);
+    const LONG style = GetWindowLongW(control, GWL_STYLE);
+    RECT rect = {};
+    GetWindowRect(control, &rect);
+    std::string line = "{\"handle\":" + json(control) +
+                       ",\"id\":" + json(static_cast<unsigned long>(GetDlgCtrlID(control) & 0xFFFF)) +
+                       ",\"parent\":" + json(GetParent(control)) + ",\"class\":" + json(kind) +
+                       ",\"text\":" + json(textOf(control)) +
+                       ",\"style\":" + json(static_cast<unsigned long>(style)) +
+                       ",\"visible\":" + json(IsWindowVisible(control) != FALSE) +
+                       ",\"enabled\":" + json(IsWindowEnabled(control) != FALSE) + ",\"rect\":" + json(rect);
+    if (lstrcmpiW(kind.c_str(), L"Button") == 0)
+        line += ",\"checked\":" + json(static_cast<unsigned long>(ask(control, BM_GETCHECK)));
+    if (lstrcmpiW(kind.c_str(), L"Static") == 0) {
+        // A picture in a static control: an icon (SS_ICON) or a bitmap (SS_BITMAP).
+        const bool hasImage = ask(control, STM_GETICON) != 0 || ask(control, STM_GETIMAGE, IMAGE_BITMAP) != 0 ||
+                              ask(control, STM_GETIMAGE, IMAGE_ICON) != 0;
+        line += ",\"image\":" + json(hasImage);
+    }
+    return line + "}";
+}
+
+std::string describeWindow(HWND window) {
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    std::string line = "{\"handle\":" + json(window) + ",\"class\":" + json(className(window)) +
+                       ",\"caption\":" + json(textOf(window)) + ",\"owner\":" + json(GetWindow(window, GW_OWNER)) +
+                       ",\"style\":" + json(static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE))) +
+                       ",\"exstyle\":" + json(static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE))) +
+                       ",\"visible\":" + json(IsWindowVisible(window) != FALSE) +
+                       ",\"enabled\":" + json(IsWindowEnabled(window) != FALSE) + ",\"rect\":" + json(rect) +
+                       ",\"controls\":[";
+    bool first = true;
+    for (HWND control : controlsOf(window)) {
+        line += (first ? "" : ",") + describeControl(control);
+        first = false;
+    }
+    return line + "]}";
+}
+
+bool shownWithControls(DWORD pid) {
+    for (HWND window : topLevelWindows(pid))
+        if (IsWindowVisible(window) && !controlsOf(window).empty())
+            return true;
+    return false;
+}
+
+int listWindows(DWORD pid, DWORD timeout) {
+    const DWORD start = GetTickCount();
+    while (!shownWithControls(pid)) {
+        if (processEnded(pid)) {
+            std::fprintf(stderr, "automate: process %lu ended without showing a window\n",
+                         static_cast<unsigned long>(pid));
+            return 1;
+        }
+        if (GetTickCount() - start >= timeout) {
+            std::fprintf(stderr, "automate: no visible window with controls for process %lu within %lu ms\n",
+                         static_cast<unsigned long>(pid), static_cast<unsigned long>(timeout));
+            return 1;
+        }
+        Sleep(pollInterval);
+    }
+    for (HWND window : topLevelWindows(pid))
+        emit(describeWindow(window));
+    return 0;
+}
+
+int click(DWORD pid, int id, DWORD timeout) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        for (HWND window : topLevelWindows(pid)) {
+            if (!IsWindowVisible(window))
+                continue;
+            HWND button = GetDlgItem(window, id);
+            if (!button || !IsWindowVisible(button) || !IsWindowEnabled(button))
+                continue;
+            if (!PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button))) {
+                std::fprintf(stderr, "automate: posting to window %lu failed: %lu\n",
+                             static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(window)),
+                             static_cast<unsigned long>(GetLastError()));
+                return 1;
+            }
+            emit("{\"clicked\":" + json(button) + ",\"window\":" + json(window) + "}");
+            return 0;
+        }
+        if (processEnded(pid) || GetTickCount() - start >= timeout) {
+            std::fprintf(stderr, "automate: no visible, enabled control %d in a window of process %lu\n", id,
+                         static_cast<unsigned long>(pid));
+            return 1;
+        }
+        Sleep(pollInterval);
+    }
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: automate.exe windows <pid> [timeout_ms]\n"
+                         "       automate.exe click <pid> <control id> [timeout_ms]\n");
+    return 2;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 3)
+        return usage();
+    const std::wstring command = argv[1];
+    const DWORD pid = std::wcstoul(argv[2], nullptr, 10);
+    if (command == L"windows" && argc <= 4)
+        return listWindows(pid, argc == 4 ? std::wcstoul(argv[3], nullptr, 10) : 10000);
+    if (command == L"click" && (argc == 4 || argc == 5))
+        return click(pid, std::wcstol(argv[3], nullptr, 10), argc == 5 ? std::wcstoul(argv[4], nullptr, 10) : 10000);
+    return usage();
+}

@@ -1,0 +1,150 @@
+// strings.exe: what an executable's resources say, read through the Windows loader.
+//
+//   strings.exe table <module> <first> <last>   one JSON line per number: {"id":n,"text":"..."|null}
+//   strings.exe version <module> <name>         a version resource string, e.g. ProductName
+//   strings.exe manifest <module>               the manifest resource (#1), as stored
+//
+// The module is loaded as a data file: nothing of it runs. Exit codes: 0 found, 1 missing, 2 usage.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string toUtf8(const wchar_t* text, int length) {
+    if (length <= 0)
+        return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, length, result.data(), size, nullptr, nullptr);
+    return result;
+}
+
+std::string json(const std::string& utf8) {
+    std::string result = "\"";
+    for (unsigned char c : utf8) {
+        if (c == '"' || c == '\\') {
+            result += '\\';
+            result += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            result += escaped;
+        } else {
+            result += static_cast<char>(c);
+        }
+    }
+    return result + "\"";
+}
+
+void emit(const std::string& text) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+HMODULE loadAsData(const wchar_t* path) {
+    HMODULE module = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module)
+        std::fprintf(stderr, "strings: cannot load %ls as data: %lu\n", path, static_cast<unsigned long>(GetLastError()));
+    return module;
+}
+
+int table(const wchar_t* path, unsigned first, unsigned last) {
+    HMODULE module = loadAsData(path);
+    if (!module)
+        return 1;
+    for (unsigned id = first; id <= last; ++id) {
+        // A zero buffer size hands back the resource's own text and length: embedded and trailing
+        // characters arrive exactly as stored, without a terminator to trust.
+        const wchar_t* text = nullptr;
+        const int length = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);
+        emit("{\"id\":" + std::to_string(id) +
+             ",\"text\":" + (length > 0 ? json(toUtf8(text, length)) : std::string("null")) + "}\n");
+    }
+    FreeLibrary(module);
+    return 0;
+}
+
+int version(const wchar_t* path, const wchar_t* name) {
+    // The version functions live in version.dll, which the tools are not linked with.
+    HMODULE library = LoadLibraryW(L"version.dll");
+    using SizeFunction = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
+    using InfoFunction = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
+    using QueryFunction = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
+    auto getSize = reinterpret_cast<SizeFunction>(
+        reinterpret_cast<void*>(GetProcAddress(library, "GetFileVersionInfoSizeW")));
+    auto getInfo = reinterpret_cast<InfoFunction>(
+        reinterpret_cast<void*>(GetProcAddress(library, "GetFileVersionInfoW")));
+    auto query = reinterpret_cast<QueryFunction>(reinterpret_cast<void*>(GetProcAddress(library, "VerQueryValueW")));
+    if (!library || !getSize || !getInfo || !query)
+        return 1;
+    const DWORD size = getSize(path, nullptr);
+    if (size == 0)
+        return 1;
+    std::string block(size, '\0');
+    if (!getInfo(path, 0, size, block.data()))
+        return 1;
+    struct Translation {
+        WORD language;
+        WORD codePage;
+    }* translations = nullptr;
+    UINT translationBytes = 0;
+    if (!query(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
+               &translationBytes) ||
+        translationBytes < sizeof(Translation))
+        return 1;
+    wchar_t key[128];
+    std::swprintf(key, 128, L"\\StringFileInfo\\%04x%04x\\%ls", translations[0].language, translations[0].codePage,
+                  name);
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    if (!query(block.data(), key, reinterpret_cast<void**>(&value), &length) || !value)
+        return 1;
+    // The length counts the terminator when there is one.
+    int characters = static_cast<int>(length);
+    while (characters > 0 && value[characters - 1] == L'\0')
+        --characters;
+    emit(toUtf8(value, characters) + "\n");
+    return 0;
+}
+
+int manifest(const wchar_t* path) {
+    HMODULE module = loadAsData(path);
+    if (!module)
+        return 1;
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (!bytes) {
+        std::fprintf(stderr, "strings: no manifest resource #1\n");
+        return 1;
+    }
+    emit(std::string(static_cast<const char*>(bytes), SizeofResource(module, found)));
+    FreeLibrary(module);
+    return 0;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: strings.exe table <module> <first> <last>\n"
+                         "       strings.exe version <module> <name>\n"
+                         "       strings.exe manifest <module>\n");
+    return 2;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 3)
+        return usage();
+    const std::wstring command = argv[1];
+    if (command == L"table" && argc == 5)
+        return table(argv[2], std::wcstoul(argv[3], nullptr, 10), std::wcstoul(argv[4], nullptr, 10));
+    if (command == L"version" && argc == 4)
+        return version(argv[2], argv[3]);
+    if (command == L"manifest" && argc == 3)
+        return manifest(argv[2]);
+    return usage();
+}
