@@ -19,7 +19,8 @@ void showErrorBox(WindowHandle, const WideString& text) {
 // The host has no dialogs: the stack trace the dialog would show goes to standard error between
 // two marker lines, and the application goes on as after Ignore.
 bool askIgnoreJavaException(const WideString& stackTrace) {
-    std::fputs("--- uncaught exception ---\n", stderr);
+    // The VM may have left its "Exception in thread" header without a line end.
+    std::fputs("\n--- uncaught exception ---\n", stderr);
     std::fputs(toUtf8(stackTrace).c_str(), stderr);
     std::fputs("--- end of uncaught exception ---\n", stderr);
     std::fflush(stderr);

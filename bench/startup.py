@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Startup benchmark: time from launch to the first line of main, the host launcher against
+`java -cp` with the same JDK and the same jar.
+
+The hello program prints System.nanoTime() first thing in main. On Linux that clock is
+CLOCK_MONOTONIC, the one time.monotonic_ns() reads here, so "launch to main" is the program's
+reading minus the moment just before the process was started. The two commands run alternately
+(after a warm-up of each), so drifts of the machine hit both alike; the figures are medians.
+
+    bench/startup.py [--build build/host] [--runs 20] [--jdk JDK_HOME]
+
+The build folder must hold a built host tree (src/vesk and tests/java/hello.jar); the JDK defaults
+to the one the build was configured with (VESK_JDK_HOME).
+"""
+
+import argparse
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+REPOSITORY = Path(__file__).resolve().parent.parent
+MAIN_CLASS = "vesk.e2e.Hello"
+
+
+def configured_jdk(build: Path) -> Path:
+    for line in (build / "CMakeCache.txt").read_text().splitlines():
+        if line.startswith("VESK_JDK_HOME:"):
+            return Path(line.split("=", 1)[1])
+    sys.exit(f"no VESK_JDK_HOME in {build / 'CMakeCache.txt'}: pass --jdk")
+
+
+def timed(command, cwd):
+    """(launch to main, launch to exit) in milliseconds."""
+    start = time.monotonic_ns()
+    completed = subprocess.run(command, cwd=cwd, capture_output=True, text=True, check=False)
+    end = time.monotonic_ns()
+    if completed.returncode != 0 or not completed.stdout.startswith("main="):
+        sys.exit(f"{command[0]} failed ({completed.returncode}):\n{completed.stdout}{completed.stderr}")
+    main = int(completed.stdout.split("=", 1)[1])
+    return (main - start) / 1e6, (end - start) / 1e6
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", type=Path, default=REPOSITORY / "build" / "host")
+    parser.add_argument("--runs", type=int, default=20)
+    parser.add_argument("--jdk", type=Path)
+    options = parser.parse_args()
+    build = options.build.resolve()
+    jdk = options.jdk or configured_jdk(build)
+
+    with tempfile.TemporaryDirectory(prefix="vesk-bench-") as folder:
+        folder = Path(folder)
+        shutil.copy(build / "tests" / "java" / "hello.jar", folder / "hello.jar")
+        shutil.copy(build / "src" / "vesk", folder / "hello")
+        (folder / "hello.ini").write_text(
+            "[Java Runtime Environment]\n"
+            f"Main Class={MAIN_CLASS}\n"
+            f"JRE Path={jdk}\n"
+            "[Class Path]\n"
+            "Class Path=hello.jar\n")
+        commands = {
+            "launcher": [str(folder / "hello")],
+            "java -cp": [str(jdk / "bin" / "java"), "-cp", str(folder / "hello.jar"), MAIN_CLASS],
+        }
+        samples = {name: [] for name in commands}
+        for name, command in commands.items():  # warm-up: page cache, CDS archive
+            timed(command, folder)
+            timed(command, folder)
+        for run in range(options.runs):
+            order = list(commands) if run % 2 == 0 else list(reversed(commands))
+            for name in order:
+                samples[name].append(timed(commands[name], folder))
+
+    medians = {}
+    print(f"{options.runs} runs each, alternating; JDK {jdk}")
+    print(f"{'':10} {'launch to main':>16} {'launch to exit':>16}")
+    for name, values in samples.items():
+        to_main = statistics.median(value[0] for value in values)
+        to_exit = statistics.median(value[1] for value in values)
+        medians[name] = (to_main, to_exit)
+        print(f"{name:10} {to_main:13.1f} ms {to_exit:13.1f} ms")
+    ratio_main = medians["launcher"][0] / medians["java -cp"][0]
+    ratio_exit = medians["launcher"][1] / medians["java -cp"][1]
+    print(f"{'ratio':10} {ratio_main:16.2f} {ratio_exit:16.2f}   (launcher / java -cp)")
+
+
+if __name__ == "__main__":
+    main()
