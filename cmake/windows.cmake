@@ -13,3 +13,4 @@ set(VESK_JNI_INCLUDE_DIRS "${VESK_JDK_HOME}/include" "${CMAKE_SOURCE_DIR}/src/jv
 
 add_subdirectory(src)
 add_subdirectory(tests/wine/tools)
+add_subdirectory(tests/standins)

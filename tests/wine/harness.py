@@ -307,8 +307,9 @@ class WineHarness:
                                      stdout=subprocess.DEVNULL, stderr=errors, timeout=60)
             errors.seek(0)
             message = errors.read()
-        if started.returncode != 0 and b"already running" not in message:
-            raise RuntimeError(f"wineserver -p failed: {message.decode(errors='replace')}")
+        # A server that is already running makes -p fail (sometimes silently): it serves as well,
+        # and a server that does not work makes the next step fail with its own message.
+        del started, message
         # Without a window manager, closing a dialog takes seconds unless windows are unmanaged.
         self.wine("reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed",
                   "/t", "REG_SZ", "/d", "N", "/f")
