@@ -8,6 +8,7 @@ packages=(
   wine wine32:i386 wine64
   xvfb imagemagick x11-utils
   nettle-dev libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   openjdk-17-jdk-headless
   python3-pytest
 )

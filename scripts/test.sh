@@ -13,3 +13,8 @@ ctest --preset host
 cmake --preset host-sanitize
 cmake --build --preset host-sanitize
 ctest --preset host-sanitize
+
+# Every parser of outside input under libFuzzer, briefly.
+cmake --preset fuzz
+cmake --build --preset fuzz
+ctest --preset fuzz -j2
