@@ -2,14 +2,18 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace vesk::platform {
 
-// The classic call: its counts are 32-bit, capped as the system caps them for this process.
+// The classic call: its counts are what the launcher computes shares of, as 32-bit values. The
+// system caps them for a 32-bit process; a 64-bit build caps them the same way.
 MemoryStatus memoryStatus() {
     MEMORYSTATUS status{};
     status.dwLength = sizeof(status);
     GlobalMemoryStatus(&status);
-    return {static_cast<std::uint32_t>(status.dwTotalPhys), static_cast<std::uint32_t>(status.dwAvailVirtual)};
+    constexpr SIZE_T cap = 0xFFFFFFFF;
+    return {std::min<SIZE_T>(status.dwTotalPhys, cap), std::min<SIZE_T>(status.dwAvailVirtual, cap)};
 }
 
 } // namespace vesk::platform

@@ -22,6 +22,44 @@ std::wstring oneLine(std::wstring value) {
     return value;
 }
 
+std::wstring escaped(const std::wstring& value) {
+    std::wstring result;
+    for (const wchar_t c : value) {
+        switch (c) {
+        case L'\\':
+            result += L"\\\\";
+            break;
+        case L'\t':
+            result += L"\\t";
+            break;
+        case L'\r':
+            result += L"\\r";
+            break;
+        case L'\n':
+            result += L"\\n";
+            break;
+        default:
+            result += c;
+        }
+    }
+    return result;
+}
+
+bool append(const std::wstring& text) {
+    const auto log = environmentVariable(L"VESK_STANDIN_LOG");
+    if (!log || log->empty())
+        return false;
+    HANDLE file = CreateFileW(log->c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const std::string bytes = toUtf8(text);
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == bytes.size();
+}
+
 } // namespace
 
 std::optional<std::wstring> environmentVariable(const wchar_t* name) {
@@ -63,19 +101,30 @@ void LogRecord::addVariable(const wchar_t* name) {
 
 void LogRecord::add(const wchar_t* key, unsigned long long value) { add(key, std::to_wstring(value)); }
 
-bool LogRecord::commit() {
-    const auto log = environmentVariable(L"VESK_STANDIN_LOG");
-    if (!log || log->empty())
-        return false;
-    HANDLE file = CreateFileW(log->c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    const std::string bytes = toUtf8(text_);
-    DWORD written = 0;
-    const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == bytes.size();
+bool LogRecord::commit() { return append(text_); }
+
+LogLine::LogLine(const wchar_t* kind, const std::wstring& name) {
+    text_ += kind;
+    text_ += L'=';
+    text_ += escaped(name);
+}
+
+LogLine& LogLine::add(const wchar_t* key, const std::wstring& value) {
+    text_ += L'\t';
+    text_ += key;
+    text_ += L'=';
+    text_ += escaped(value);
+    return *this;
+}
+
+LogLine& LogLine::add(const wchar_t* key, long long value) { return add(key, std::to_wstring(value)); }
+
+bool LogLine::commit() { return append(text_ + L'\n'); }
+
+void fatal(const std::wstring& reason) {
+    LogLine(L"fatal", reason).commit();
+    TerminateProcess(GetCurrentProcess(), fatalExitCode);
+    ExitProcess(fatalExitCode); // not reached: TerminateProcess does not return for the own process
 }
 
 } // namespace standin

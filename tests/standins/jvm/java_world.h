@@ -1,0 +1,117 @@
+// The Java side of the scripted world: the classes that exist, the methods the launcher may look
+// up, what calling them does, the pending exceptions of the VM's threads, System.out and
+// System.err, and the end of the process through System.exit.
+#pragma once
+
+#include "objects.h"
+#include "scenario.h"
+
+#include <jni.h>
+#include <windows.h>
+
+#include "lock.h"
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+// A thread attached to the VM, as Java sees it.
+struct JavaThread {
+    DWORD id = 0;
+    std::wstring name; // "main" for the thread that created the VM
+    std::shared_ptr<Throwable> pending;
+};
+
+enum class Behaviour {
+    newString,          // String(char[])
+    openFileStream,     // FileOutputStream(String)
+    newPrintStream,     // PrintStream(OutputStream)
+    newByteStream,      // ByteArrayOutputStream()
+    byteStreamToString, // ByteArrayOutputStream.toString()
+    printStackTrace,    // Throwable.printStackTrace(PrintStream)
+    setOut,             // System.setOut(PrintStream)
+    setErr,             // System.setErr(PrintStream)
+    exit,               // System.exit(int)
+    main,               // the application's main(String[])
+    secondaryMain,      // secondaryMain(String[]), void or int
+};
+
+struct ClassInfo;
+
+struct Method {
+    const ClassInfo* owner;
+    std::string name;
+    std::string signature;
+    bool isStatic;
+    Behaviour behaviour;
+};
+
+struct ClassInfo {
+    std::string name;
+    bool throwable = false;
+    std::deque<Method> methods; // a jmethodID is the address of one of these
+    std::shared_ptr<JavaClass> object;
+};
+
+using ExitHook = void(JNICALL*)(jint);
+using AbortHook = void(JNICALL*)();
+
+class JavaWorld {
+  public:
+    // The classes of the scenario, and System.out and System.err over the process's standard
+    // output and error as they are now.
+    void start(const Scenario& scenario, ExitHook exitHook);
+    const Scenario& scenario() const { return scenario_; }
+
+    // Null when no such class exists; then the caller raises NoClassDefFoundError.
+    const ClassInfo* findClass(const std::string& name);
+    const ClassInfo& classOf(const Object& object);
+    // Null when the class has no such method of that kind; the caller raises NoSuchMethodError.
+    const Method* findMethod(const ClassInfo& owner, const std::string& name, const std::string& signature,
+                             bool isStatic);
+    // The method of an ID this world handed out; fatal for any other.
+    const Method& methodOf(jmethodID id, const wchar_t* function);
+
+    // Calls a method (a constructor gives the new object as its result). An exception it throws
+    // is left pending on the thread.
+    jvalue invoke(JavaThread& thread, const Method& method, const std::shared_ptr<Object>& receiver,
+                  const std::vector<jvalue>& arguments, const wchar_t* function);
+
+    // Makes `className` with that printStackTrace text the thread's pending exception.
+    void raise(JavaThread& thread, const std::string& className, const JavaText& trace);
+    // ExceptionDescribe: the header on the VM's own standard error, the trace through System.err.
+    void describe(JavaThread& thread);
+
+    // System.exit: the "exit" hook, then the process ends with the code.
+    [[noreturn]] void exit(jint code);
+    // DestroyJavaVM's wait for the application's non-daemon threads.
+    void waitForNonDaemonThreads();
+
+  private:
+    ClassInfo& defineClass(const std::string& name);
+    void addMethod(ClassInfo& owner, const char* name, const char* signature, bool isStatic, Behaviour behaviour);
+    jvalue runMain(JavaThread& thread, const Method& method, const std::vector<jvalue>& arguments);
+    jvalue runSecondaryMain(const Method& method, const std::vector<jvalue>& arguments);
+    void startLingeringThread();
+    void print(const std::shared_ptr<OutputStream>& stream, const JavaText& text);
+
+    Mutex mutex_;
+    Scenario scenario_;
+    ExitHook exitHook_ = nullptr;
+    std::map<std::string, ClassInfo> classes_;
+    std::shared_ptr<OutputStream> nativeError_; // the VM's own standard error, never redirected
+    std::shared_ptr<OutputStream> systemOut_;
+    std::shared_ptr<OutputStream> systemErr_;
+    std::vector<HANDLE> nonDaemonThreads_;
+};
+
+JavaWorld& world();
+
+// The parameter types of a method signature, one letter each: "L" for any reference, else the
+// primitive's letter ("I", "J", ...).
+std::string parameterTypes(const std::string& signature);
+
+} // namespace standin

@@ -1,0 +1,196 @@
+#include "vm.h"
+
+#include "java_text.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace standin {
+
+namespace {
+
+const char* const creationMessage = "Error occurred during initialization of VM\nthe stand-in was told to end here\n";
+
+} // namespace
+
+bool isSupportedVersion(jint version) {
+    switch (version) {
+    case JNI_VERSION_1_2:
+    case JNI_VERSION_1_4:
+    case JNI_VERSION_1_6:
+    case JNI_VERSION_1_8:
+    case JNI_VERSION_9:
+    case JNI_VERSION_10:
+        return true;
+    default:
+        return false;
+    }
+}
+
+jint Vm::create(const JavaVMInitArgs* arguments, JavaVM** vm, void** env, LogRecord& record) {
+    if (vm)
+        *vm = nullptr;
+    if (env)
+        *env = nullptr;
+    const auto finish = [&](jint result) {
+        record.add(L"result", std::to_wstring(result));
+        record.commit();
+        return result;
+    };
+    if (!arguments || !isSupportedVersion(arguments->version))
+        return finish(JNI_EVERSION);
+
+    const Guard lock(mutex_);
+    if (state_ != State::none)
+        return finish(JNI_EEXIST);
+
+    Scenario scenario;
+    std::wstring error;
+    if (!readScenario(*arguments, scenario, error)) {
+        finish(JNI_ERR);
+        fatal(error);
+    }
+    ExitHook exitHook = nullptr;
+    for (jint i = 0; i < arguments->nOptions; ++i) {
+        const JavaVMOption& option = arguments->options[i];
+        if (const jint verdict = optionVerdict(option.optionString, scenario); verdict != JNI_OK) {
+            record.add(L"rejected", fromAnsi(option.optionString));
+            return finish(verdict);
+        }
+        if (option.optionString && std::string_view(option.optionString) == "exit")
+            exitHook = reinterpret_cast<ExitHook>(option.extraInfo);
+    }
+    record.add(L"exit_hook", exitHook ? L"yes" : L"no");
+    if (scenario.exitDuringCreation) {
+        record.add(L"result", L"exit");
+        record.commit();
+        // As HotSpot does when its initialization fails for good: the report on standard output,
+        // the exit hook, and the end of the process.
+        DWORD written = 0;
+        WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), creationMessage, static_cast<DWORD>(std::strlen(creationMessage)),
+                  &written, nullptr);
+        LogLine(L"java", L"exit")
+            .add(L"code", scenario.creationExitCode)
+            .add(L"hook", exitHook ? L"called" : L"none")
+            .commit();
+        if (exitHook)
+            exitHook(scenario.creationExitCode);
+        ExitProcess(static_cast<UINT>(scenario.creationExitCode));
+    }
+    if (scenario.creationResult != JNI_OK)
+        return finish(scenario.creationResult);
+
+    world().start(scenario, exitHook);
+    Entry& creator = addThread(L"main", false);
+    state_ = State::created;
+    if (vm)
+        *vm = &javaVM_;
+    if (env)
+        *env = &creator.env;
+    return finish(JNI_OK);
+}
+
+Vm::Entry& Vm::addThread(std::wstring name, bool daemon) {
+    auto entry = std::make_unique<Entry>();
+    entry->env.functions = &nativeInterface();
+    entry->java.id = GetCurrentThreadId();
+    entry->java.name = std::move(name);
+    entry->daemon = daemon;
+    entries_.push_back(std::move(entry));
+    return *entries_.back();
+}
+
+Vm::Entry* Vm::attachedEntry() {
+    const DWORD self = GetCurrentThreadId();
+    for (const auto& entry : entries_)
+        if (entry->attached && entry->java.id == self)
+            return entry.get();
+    return nullptr;
+}
+
+JavaThread& Vm::thread(JNIEnv* env, const wchar_t* function) {
+    const Guard lock(mutex_);
+    if (state_ != State::created)
+        fatal(std::wstring(function) + (state_ == State::none ? L": no VM exists" : L": called after DestroyJavaVM"));
+    for (const auto& entry : entries_) {
+        if (&entry->env != env)
+            continue;
+        if (!entry->attached)
+            fatal(std::wstring(function) + L": the JNIEnv of thread " + std::to_wstring(entry->java.id) +
+                  L" used after that thread detached");
+        if (entry->java.id != GetCurrentThreadId())
+            fatal(std::wstring(function) + L": the JNIEnv of thread " + std::to_wstring(entry->java.id) +
+                  L" used on thread " + std::to_wstring(GetCurrentThreadId()));
+        return entry->java;
+    }
+    fatal(std::wstring(function) + L": not a JNIEnv of this VM");
+}
+
+jint Vm::attach(void** env, const JavaVMAttachArgs* arguments, bool daemon, std::wstring& name) {
+    const Guard lock(mutex_);
+    if (state_ != State::created)
+        return JNI_ERR;
+    if (arguments && !isSupportedVersion(arguments->version))
+        return JNI_EVERSION;
+    Entry* entry = attachedEntry();
+    if (!entry) {
+        name = arguments && arguments->name ? wide(fromModifiedUtf8(arguments->name))
+                                            : L"Thread-" + std::to_wstring(entries_.size() - 1);
+        entry = &addThread(name, daemon);
+    }
+    name = entry->java.name;
+    if (env)
+        *env = &entry->env;
+    return JNI_OK;
+}
+
+jint Vm::detach() {
+    const Guard lock(mutex_);
+    if (state_ != State::created)
+        return JNI_ERR;
+    if (Entry* entry = attachedEntry()) {
+        entry->attached = false;
+        entry->java.pending.reset();
+    }
+    return JNI_OK; // detaching a thread that is not attached does nothing
+}
+
+jint Vm::getEnv(void** env, jint version) {
+    const Guard lock(mutex_);
+    if (env)
+        *env = nullptr;
+    if (state_ != State::created)
+        return JNI_EDETACHED;
+    if (!isSupportedVersion(version) && version != JNI_VERSION_1_1)
+        return JNI_EVERSION;
+    Entry* entry = attachedEntry();
+    if (!entry)
+        return JNI_EDETACHED;
+    if (env)
+        *env = &entry->env;
+    return JNI_OK;
+}
+
+jint Vm::destroy() {
+    {
+        const Guard lock(mutex_);
+        if (state_ != State::created)
+            return JNI_ERR;
+    }
+    world().waitForNonDaemonThreads();
+    const Guard lock(mutex_);
+    state_ = State::destroyed;
+    return JNI_OK;
+}
+
+bool Vm::created() {
+    const Guard lock(mutex_);
+    return state_ == State::created;
+}
+
+Vm& vm() {
+    static Vm instance;
+    return instance;
+}
+
+} // namespace standin

@@ -1,0 +1,234 @@
+"""The real launcher hosting a VM under Wine: what main receives, how the process ends, what the
+user is told when the launch fails, and where the application's output and its uncaught
+exceptions go. The VM is the stand-in JVM library playing a Java world scripted per case
+(hosting_fixtures.scripted); the expected messages and exit codes are those the host suite
+(tests/host) measures against a real JDK."""
+
+import pytest
+
+from hosting_fixtures import APP_CLASS, DESCRIBE_HEADER, FAILED, hexed, hosting, scripted
+
+__all__ = ["hosting"]  # fixtures used by name
+
+# --- what main receives -------------------------------------------------------------------------
+
+ARGUMENTS = {
+    "none": [],
+    "cyrillic": ["Привет", "мир"],
+    "cjk": ["漢字", "テスト", "한국어"],
+    "beyond the basic plane": ["\U0001D11E clef", "😀"],
+    "blanks": ["two blanks here", " leading", "trailing "],
+    "empty": ["", "between", ""],
+    "nosplash": ["-nosplash", "/nosplash", "after"],
+    "ordinary signs": ["tab\tinside", "a=b", "100%", "%HOME%"],
+}
+
+
+@pytest.mark.parametrize("case", ARGUMENTS)
+def test_command_line_arguments_reach_main_unchanged(hosting, case):
+    run = hosting.run(hosting.launcher(), args=ARGUMENTS[case])
+    assert (run.exit_code, run.boxes) == (0, [])
+    # An empty list arrives as an array of length 0: main's record counts the elements.
+    assert run.main_arguments == ARGUMENTS[case]
+
+
+CMD_CASES = {
+    "after the command line": ('first "with blank"', ["cli"], ["cli", "first", "with blank"]),
+    "blank": ("   ", ["cli"], ["cli"]),
+    "empty": ("", [], []),
+    "empty token dropped": ('a  ""  b', [], ["a", "b"]),
+    # References are expanded before the text is split, so a blank in a value splits it too.
+    "expanded then split": ('%VESK_E2E_TOKEN% "Ж ж 漢"', ["-nosplash"],
+                            ["-nosplash", "expanded", "value", "Ж ж 漢"]),
+}
+
+
+@pytest.mark.parametrize("case", CMD_CASES)
+def test_cmd_tokens_follow_the_command_line(hosting, case):
+    cmd, command_line, expected = CMD_CASES[case]
+    exe = hosting.launcher(application={"Cmd": cmd})
+    run = hosting.run(exe, args=command_line, env={"VESK_E2E_TOKEN": "expanded value"})
+    assert (run.exit_code, run.boxes) == (0, [])
+    assert run.main_arguments == expected
+
+
+def test_main_class_beyond_ascii_is_looked_up_in_modified_utf8(hosting):
+    # A supplementary character has two forms: modified UTF-8 writes each surrogate on its own.
+    name = "app/Ünï漢😀"
+    exe = hosting.launcher(vm=scripted(classes=["0x" + hexed(name)]), main_class=name.replace("/", "."))
+    run = hosting.run(exe)
+    assert (run.exit_code, run.boxes) == (0, [])
+    # The stand-in finds the class only when the bytes match the modified form exactly.
+    assert [call["name"] for call in run.calls("FindClass") if call["name"] != "java/lang/String"] == [name]
+    (utf,) = [call["utf"] for call in run.calls("GetStringUTFChars")]
+    assert bytes.fromhex(utf) == "app/Ünï漢".encode() + bytes.fromhex("eda0bdedb880")
+    assert run.java("main")[0]["class"] == name
+
+
+def test_launch_runs_on_a_java_thread_and_the_teardown_destroys_the_vm(hosting):
+    run = hosting.run(hosting.launcher(), args=["one"])
+    assert run.exit_code == 0
+    main_thread = run.record("load")["thread"]
+    defaults = run.record("JNI_GetDefaultJavaVMInitArgs")
+    assert (defaults["version"], defaults["result"]) == (str(0x00010001), "-1")  # asked with a JNI 1.1 record
+    creation = run.creation
+    assert creation["thread"] != main_thread
+    assert (creation["version"], creation["ignoreUnrecognized"], creation["exit_hook"]) == (str(0x00010002), "0", "yes")
+    assert run.options[-2:] == ["abort", "exit"]
+    # main runs on the thread that created the VM; that thread leaves the VM afterwards, and the
+    # main thread destroys the VM last, with every UTF-8 form it asked for released.
+    (main,) = run.java("main")
+    assert main["thread"] == creation["thread"]
+    names = [call.name for call in run.calls()]
+    assert names[-3:] == ["ExceptionOccurred", "DetachCurrentThread", "DestroyJavaVM"]
+    detach, destroy = run.calls()[-2:]
+    assert (detach["thread"], detach["result"]) == (creation["thread"], "0")
+    assert (destroy["thread"], destroy["result"], destroy["unreleased_utf"]) == (main_thread, "0", "0")
+
+
+# --- how the process ends -----------------------------------------------------------------------
+
+def test_system_exit_code_is_the_process_exit_code(hosting):
+    run = hosting.run(hosting.launcher(vm=scripted("exits", exit_code=3)))
+    assert (run.exit_code, run.boxes, run.stderr) == (3, [], "")
+    (exit_line,) = run.java("exit")
+    assert (exit_line["code"], exit_line["hook"]) == ("3", "called")
+    assert not run.calls("DestroyJavaVM")  # the VM ended the process: the launcher's code does not run again
+
+
+def test_process_outlives_main_until_its_last_thread_ends(hosting):
+    run = hosting.run(hosting.launcher(vm=scripted(linger_ms=700)))
+    assert (run.exit_code, run.boxes) == (0, [])
+    kinds = [(line.kind, line.name) for line in run.lines]
+    # Main returned and its thread detached long before; the teardown waited for the last thread.
+    assert kinds.index(("call", "DetachCurrentThread")) < kinds.index(("java", "thread ended"))
+    assert kinds[-2:] == [("java", "thread ended"), ("call", "DestroyJavaVM")]
+    assert run.seconds > 0.7
+
+
+@pytest.mark.parametrize("main_class", ["com.example.Missing", "com.пример.Нет漢"])
+def test_missing_main_class_prints_the_exception_then_the_message(hosting, main_class):
+    internal = main_class.replace(".", "/")
+    run = hosting.run(hosting.launcher(main_class=main_class))
+    assert run.boxes == [f"Could not find the main class {internal}.\n"]
+    assert run.exit_code == FAILED
+    assert (run.stdout, run.java("main")) == ("", [])
+    assert run.stderr.startswith(f"{DESCRIBE_HEADER}java.lang.NoClassDefFoundError: {internal}\n")
+    assert run.calls()[-2].name == "DetachCurrentThread"  # the Java thread leaves the VM on failure too
+
+
+def test_class_without_a_callable_main_leaves_only_the_vm_error(hosting):
+    run = hosting.run(hosting.launcher(vm=scripted(classes=[f"{APP_CLASS}:secondaryMain"])), args=["x"])
+    assert (run.exit_code, run.boxes, run.stdout) == (FAILED, [], "")
+    lines = run.stderr.splitlines()
+    assert len(lines) == 1, run.stderr
+    assert lines[0].startswith(DESCRIBE_HEADER + "java.lang.NoSuchMethodError: ")
+    assert APP_CLASS in lines[0] and ".main([Ljava/lang/String;)V" in lines[0]
+
+
+# The reason texts by JNI_CreateJavaVM result; any other failing code has none.
+CREATION_REASONS = {-1: "unknown", -2: "thread detached from VM", -3: "JNI version error",
+                    -4: "not enough memory", -5: "VM already created", -6: "invalid arguments", -7: "", 1: ""}
+
+
+@pytest.mark.parametrize("result", CREATION_REASONS)
+def test_failed_creation_shows_the_reason_of_its_result(hosting, result):
+    run = hosting.run(hosting.launcher(vm=scripted(create=result)))
+    assert run.boxes == [f"JNI exception: failed to create the Java VM\nReason: {CREATION_REASONS[result]}.\n"]
+    assert (run.exit_code, run.creation["result"], run.java("main")) == (FAILED, str(result), [])
+    assert [call.name for call in run.calls()] == []  # without a VM, nothing else is asked of it
+
+
+@pytest.mark.parametrize("option, reason", [("-XX:+NoSuchFlagAtAll", "invalid arguments"), ("-Xnonsense", "unknown")])
+def test_rejected_vm_parameter_reports_the_reason_of_the_vm_result(hosting, option, reason):
+    run = hosting.run(hosting.launcher(vm=f"{scripted(reject=[option])} {option}"))
+    assert run.creation["rejected"] == option
+    assert run.boxes == [f"JNI exception: failed to create the Java VM\nReason: {reason}.\n"]
+    assert run.exit_code == FAILED
+
+
+def test_vm_that_ends_the_process_during_initialization_keeps_its_code(hosting):
+    run = hosting.run(hosting.launcher(vm=scripted(create="exit:1")))
+    # The launcher's exit hook returns at once, so the VM itself ends the process: no message.
+    assert (run.exit_code, run.boxes, run.stderr) == (1, [], "")
+    assert run.stdout.startswith("Error occurred during initialization of VM\n")
+    assert run.java("exit")[0]["hook"] == "called"
+
+
+# --- output, error and uncaught exceptions --------------------------------------------------------
+
+OUT_LINE = "to standard output \u00fc\n"
+ERR_LINE = "to standard error \u00df\n"
+TRACE = ("java.lang.IllegalStateException: broken Ωμέγα 漢 한 😀\n\tat app.Main.fail(Main.java:12)\n"
+         "\tat app.Main.main(Main.java:5)\nCaused by: java.io.IOException: the root cause\n\t... 2 more\n")
+
+
+def test_output_files_are_created_in_new_folders_and_truncated_on_each_launch(hosting):
+    out_file = hosting.folder / "logs" / "a" / "b" / "out.txt"
+    err_file = hosting.folder / "other" / "c" / "err.txt"
+    exe = hosting.launcher(vm=scripted(out=OUT_LINE, err=ERR_LINE), application={
+        "Output File": hosting.win(out_file), "Error File": r"%VESK_E2E_LOGS%\c\err.txt"})
+    environment = {"VESK_E2E_LOGS": hosting.win(hosting.folder / "other")}
+
+    first = hosting.run(exe, env=environment)
+    assert (first.exit_code, first.boxes, first.stdout, first.stderr) == (0, [], "", "")
+    assert out_file.read_text(encoding="utf-8") == OUT_LINE
+    assert err_file.read_text(encoding="utf-8") == ERR_LINE
+
+    for path in (out_file, err_file):
+        path.write_text("stale\n" * 1000)
+    second = hosting.run(exe, env=environment)
+    assert second.exit_code == 0
+    assert out_file.read_text(encoding="utf-8") == OUT_LINE
+    assert err_file.read_text(encoding="utf-8") == ERR_LINE
+
+
+def test_failed_output_file_is_reported_and_the_launch_goes_on(hosting):
+    (hosting.folder / "blocker").write_text("a file where a folder should be")
+    err_file = hosting.folder / "err.txt"
+    exe = hosting.launcher(vm=scripted(out=OUT_LINE, err=ERR_LINE), application={
+        "Output File": hosting.win(hosting.folder / "blocker" / "out.txt"), "Error File": hosting.win(err_file)})
+    run = hosting.run(exe)
+    assert (run.exit_code, run.boxes, run.stdout) == (0, [], OUT_LINE)
+    # The error stream is redirected only afterwards, so the report lands on the launcher's own.
+    assert run.stderr.startswith(DESCRIBE_HEADER + "java.io.FileNotFoundException: ")
+    assert err_file.read_text(encoding="utf-8") == ERR_LINE
+
+
+@pytest.mark.parametrize("failure_check", [None, "no", "yes", "YES"])
+def test_uncaught_exception_goes_to_the_error_file_and_the_launch_goes_on(hosting, failure_check):
+    err_file = hosting.folder / "err.txt"
+    exe = hosting.launcher(vm=scripted("throws", trace=TRACE, out=OUT_LINE, err=ERR_LINE), application={
+        "Error File": hosting.win(err_file), "Failure Check": failure_check})
+    run = hosting.run(exe)
+    # No dialog is shown yet on Windows: the launch goes on as after Ignore, and main's thread
+    # leaves the VM as after a normal return.
+    assert (run.exit_code, run.boxes, run.stdout, run.stderr) == (0, [], OUT_LINE, DESCRIBE_HEADER)
+    assert err_file.read_text(encoding="utf-8") == ERR_LINE + TRACE
+    assert run.calls()[-2].name == "DetachCurrentThread"
+    to_string = [call for call in run.calls("CallObjectMethodV") if call["method"] == "toString"]
+    if failure_check in (None, "no"):
+        assert to_string == []
+        return
+    # The text for the dialog: printStackTrace into a byte stream, read back through modified UTF-8.
+    (text_call,) = to_string
+    assert text_call["result"].endswith(":" + hexed(TRACE))
+    text_ref = text_call["result"].split(":")[0]
+    (utf,) = [call["utf"] for call in run.calls("GetStringUTFChars") if call["string"] == text_ref]
+    assert "eda0bdedb880" in utf and "f09f9880" not in utf  # 😀 as two surrogates
+    assert [call["string"] for call in run.calls("ReleaseStringUTFChars")][-1] == text_ref
+
+
+def test_uncaught_exception_without_error_file_goes_to_standard_error(hosting):
+    run = hosting.run(hosting.launcher(vm=scripted("throws", trace=TRACE, err=ERR_LINE)))
+    assert (run.exit_code, run.boxes) == (0, [])
+    assert run.stderr == ERR_LINE + DESCRIBE_HEADER + TRACE
+
+
+def test_exception_of_a_failed_launch_lands_in_the_error_file(hosting):
+    err_file = hosting.folder / "err.txt"
+    run = hosting.run(hosting.launcher(main_class="com.example.Missing",
+                                       application={"Error File": hosting.win(err_file)}))
+    assert (run.exit_code, run.boxes) == (FAILED, ["Could not find the main class com/example/Missing.\n"])
+    assert run.stderr == DESCRIBE_HEADER
+    assert err_file.read_text(encoding="utf-8").startswith("java.lang.NoClassDefFoundError: com/example/Missing\n")

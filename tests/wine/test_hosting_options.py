@@ -1,0 +1,186 @@
+"""What the hosted VM receives under Wine: the class path built from the INI's pieces, the
+"Virtual Machine Parameters" in order with memory shares rewritten, and the stack of the Java
+thread that creates the VM. The stand-in JVM library logs the options and measures its creating
+thread's stack and the memory figures its process sees; the expectations are the host suite's
+(tests/host), in Windows form."""
+
+import shutil
+import struct
+
+import pytest
+
+from hosting_fixtures import FAILED, hosting, scripted
+
+__all__ = ["hosting"]  # fixtures used by name
+
+MIB = 1024 * 1024
+
+
+def class_path_of(run):
+    (option,) = [o for o in run.options if o.startswith("-Djava.class.path=")]
+    return option[len("-Djava.class.path="):]
+
+
+def lib_folder(folder):
+    """lib\\ with two jars and a file that is no jar."""
+    lib = folder / "lib"
+    lib.mkdir(parents=True)
+    for name in ("probes.jar", "extra.jar"):
+        (lib / name).write_bytes(b"PK\x05\x06" + bytes(18))
+    (lib / "notes.txt").write_text("not a jar")
+    return lib
+
+
+# --- the class path ------------------------------------------------------------------------------
+
+def test_wildcard_and_absolute_pieces(hosting):
+    lib = lib_folder(hosting.folder)
+    # An absolute piece is passed on unchecked; relative pieces that match nothing are dropped.
+    exe = hosting.launcher(class_path=r"C:\nowhere\absent.jar;\lib\*.jar;\gone.jar;\gone\*.jar")
+    run = hosting.run(exe)
+    assert (run.exit_code, run.boxes) == (0, [])
+    entries = class_path_of(run).split(";")
+    assert entries[0] == r"C:\nowhere\absent.jar"
+    assert sorted(entries[1:3]) == [hosting.win(lib / "extra.jar"), hosting.win(lib / "probes.jar")]
+    assert entries[3:] == [""]  # every entry is followed by the separator
+
+
+def test_relative_pieces_lie_in_the_launchers_folder(hosting):
+    # A folder name with blanks and a letter of the launcher's code page.
+    app = hosting.folder / "my app é"
+    (app / "jars").mkdir(parents=True)
+    (app / "jars" / "probes.jar").write_bytes(b"")
+    (app / "classes").mkdir()
+    run = hosting.run(hosting.launcher(class_path=r"\jars\probes.jar;;\classes", folder=app))
+    assert (run.exit_code, run.boxes) == (0, [])
+    folder = hosting.win(app)
+    assert class_path_of(run) == f"{folder}\\jars\\probes.jar;{folder}\\classes;"
+
+
+def test_options_are_written_in_the_launchers_code_page(hosting):
+    run = hosting.run(hosting.launcher(class_path=r"C:\café\漢字.jar"))  # absolute: passed on unchecked
+    assert (run.exit_code, run.boxes) == (0, [])
+    # Code page 1252 has "é" but no CJK letter: each of those becomes its default character.
+    assert class_path_of(run) == r"C:\café\??.jar;"
+
+
+@pytest.mark.parametrize("class_path, with_lib", [("", False), (r"\lib\*.jar", True)])
+def test_embedded_jar_is_the_executable_itself(hosting, class_path, with_lib):
+    expected = []
+    if with_lib:
+        lib = hosting.folder / "lib"
+        lib.mkdir()
+        (lib / "extra.jar").write_bytes(b"")
+        expected.append(hosting.win(lib / "extra.jar"))
+    exe = hosting.launcher(class_path=class_path, application={"Embedded Jar": "yes"})
+    run = hosting.run(exe)
+    assert (run.exit_code, run.boxes) == (0, [])
+    assert class_path_of(run) == ";".join(expected + [hosting.win(exe)])
+
+
+@pytest.mark.parametrize("class_path, embedded", [("", None), ("", "no"), (r"\gone.jar;\lib\*.jar;;", None)])
+def test_empty_class_path_stops_the_launch(hosting, class_path, embedded):
+    run = hosting.run(hosting.launcher(class_path=class_path, application={"Embedded Jar": embedded}))
+    assert (run.exit_code, run.boxes) == (FAILED, ["Java Class Path was not specified in INI file."])
+    # The library was loaded, but no VM was asked for.
+    assert [record["event"] for record in run.records] == ["load"]
+
+
+# --- VM parameters and memory shares --------------------------------------------------------------
+
+def capped(count):
+    """A memory figure as the launcher must read it: an unsigned 32-bit byte count, as the system
+    caps it for the product's 32-bit process."""
+    return min(count, 0xFFFFFFFF)
+
+
+def memory_share(base, percentage, lower_mb=0, upper_mb=0, view=capped):
+    size_kb = int(float(view(base) // 1024) * (percentage * 0.01))
+    if upper_mb and size_kb > upper_mb * 1024:
+        size_kb = upper_mb * 1024
+    if lower_mb * 1024 > size_kb:
+        size_kb = lower_mb * 1024
+    return f"{size_kb}K"
+
+
+def test_parameters_reach_the_vm_in_order_rewritten_and_expanded(hosting):
+    parameters = ('  -Xms1:64:128p "-Dvesk.quoted=a b"  -Dvesk.home=%VESK_E2E_HOME% -Dvesk.literal="say""hi"'
+                  ' -Xss2m -XX:+UseSerialGC')
+    run = hosting.run(hosting.launcher(vm=f"{scripted()} {parameters}"), env={"VESK_E2E_HOME": r"C:\home of vesk"})
+    assert (run.exit_code, run.boxes) == (0, [])
+    options = run.options
+    assert options[0].startswith("-Djava.class.path=")
+    standin_options = scripted().split(" ")
+    assert options[1:1 + len(standin_options)] == standin_options
+    assert options[1 + len(standin_options):] == [
+        "-Xms" + memory_share(int(run.creation["total_phys"]), 1, 64, 128),  # 1% stays below 64 MB
+        "-Dvesk.quoted=a b",
+        r"-Dvesk.home=C:\home of vesk",
+        '-Dvesk.literal=say"hi"',  # a doubled closing quote keeps one quote
+        "-Xss2m",
+        "-XX:+UseSerialGC",
+        # The launcher's two hooks always come last.
+        "abort",
+        "exit",
+    ]
+
+
+SHARES = [("-Xmx25P", 25, 0, 0), ("-Xmx50:256:768P", 50, 256, 768), ("-Xms10:128p", 10, 128, 0),
+          ("-Xmx50:4096:1024P", 50, 4096, 1024), ("-Xmx30T", 30, 0, 0)]
+
+
+def shares_match(received, total, available, view):
+    for (token, percentage, lower, upper), option in zip(SHARES, received):
+        name = token[:4]
+        if token.lower().endswith("p"):
+            if option != name + memory_share(total, percentage, lower, upper, view):
+                return False
+        else:
+            # Available address space moves a little between the launcher's look and the VM's.
+            size_kb = int(option[len(name):-1])
+            if abs(size_kb - int(memory_share(available, percentage, view=view)[:-1])) > 64 * 1024:
+                return False
+    return True
+
+
+def test_memory_shares_follow_the_memory_the_process_sees(hosting, wine):
+    run = hosting.run(hosting.launcher(vm=f"{scripted()} {' '.join(token for token, *_ in SHARES)}"))
+    assert (run.exit_code, run.boxes) == (0, [])
+    total, available = int(run.creation["total_phys"]), int(run.creation["avail_virtual"])
+    received = run.options[-2 - len(SHARES):-2]
+    assert all(option.endswith("K") for option in received), received
+    if shares_match(received, total, available, capped):
+        return
+    pytest.fail(f"memory shares {received} for total {total}, available {available}")
+
+
+# --- the Java thread's stack -----------------------------------------------------------------------
+
+def default_stack_reserve(exe):
+    """SizeOfStackReserve of an executable: what a thread created with a smaller size still gets."""
+    data = exe.read_bytes()
+    header = struct.unpack_from("<I", data, 0x3C)[0]
+    optional = header + 24
+    magic = struct.unpack_from("<H", data, optional)[0]
+    return struct.unpack_from("<Q" if magic == 0x20B else "<I", data, optional + 72)[0]
+
+
+@pytest.mark.parametrize("parameters, vm_default, expected", [
+    pytest.param("", 5 * MIB, 5 * MIB, id="the VM's default"),
+    # 2 MiB is also the executable's own size: the VM's larger default shows that -Xss is used.
+    pytest.param("-Xss2m", 5 * MIB, 2 * MIB, id="Xss2m over the VM's default"),
+    pytest.param("-Xss3m", None, 3 * MIB, id="Xss3m"),
+    pytest.param("-Xss1m -Xss6m", None, 6 * MIB, id="the last Xss decides"),
+    pytest.param("-Xss6144k", None, 6 * MIB, id="in KB"),
+    pytest.param("", 0, None, id="no default: the executable's"),
+])
+def test_java_thread_stack_follows_xss_and_defaults_to_the_vms_size(hosting, parameters, vm_default, expected):
+    exe = hosting.launcher(vm=f"{scripted()} {parameters}")
+    env = {"VESK_STANDIN_JAVA_STACK_SIZE": vm_default} if vm_default is not None else None
+    run = hosting.run(exe, env=env)
+    assert (run.exit_code, run.boxes) == (0, [])
+    # The defaults are asked for only when no -Xss names a size.
+    assert [r["event"] for r in run.records].count("JNI_GetDefaultJavaVMInitArgs") == (0 if parameters else 1)
+    executable_default = default_stack_reserve(exe)
+    # A thread never gets less than the executable's own reservation; sizes above it are whole MiB here.
+    assert int(run.creation["stack_reserve"]) == max(expected or 0, executable_default)
