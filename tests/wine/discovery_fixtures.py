@@ -8,7 +8,6 @@ are registered in that view unless a scene asks for the other one."""
 
 import os
 import shutil
-import time
 from contextlib import contextmanager
 from dataclasses import dataclass, field
 from pathlib import Path
@@ -17,7 +16,6 @@ import pytest
 
 FAILED = 4294967295  # -1, as the full 32-bit exit code
 ENDED_AT_LOAD = 4269  # the exit code the stand-in ends the process with when asked to at load
-TEXT_ID, OK_ID = 65535, 1  # the message text and the OK button of every message box
 
 JAVASOFT_JDK = r"Software\JavaSoft\Java Development Kit"
 JAVASOFT_JRE = r"Software\JavaSoft\Java Runtime Environment"
@@ -221,31 +219,8 @@ class Scene:
         self.log.unlink(missing_ok=True)
         self.pair_log.unlink(missing_ok=True)
         launched = self.wine.launch(exe, cwd=cwd, watch=True, env=self.environment(pair_exit, end_at_load, env))
-        boxes, answered = [], set()
-        deadline = time.monotonic() + timeout
         with launched:
-            while launched.running:
-                if time.monotonic() > deadline:
-                    launched.kill()
-                    raise AssertionError(f"{launched.description}: still running after {timeout} s; "
-                                         f"boxes so far {boxes}, windows {launched.seen_windows}")
-                launched._read_records()  # the runner's window records so far
-                pending = [w for w in launched.seen_windows
-                           if w["class"] == "#32770" and w["handle"] not in answered]
-                if not pending:
-                    time.sleep(0.02)
-                    continue
-                try:
-                    shown = [w for w in launched.visible_windows(timeout=5) if w.class_name == "#32770"]
-                except AssertionError:
-                    if not launched.running:
-                        break
-                    raise
-                for box in shown:
-                    boxes.append(box.control(TEXT_ID).text)
-                    answered.add(box.handle)
-                    launched.click(OK_ID)
-                answered.update(w["handle"] for w in pending)
+            boxes = launched.answer_message_boxes(timeout)
             code = launched.wait(timeout=30)
         return Outcome(code, boxes, self.records(), self.pair_lines())
 

@@ -18,6 +18,9 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 
+# The message text and the OK button of every message box.
+MESSAGE_TEXT_ID, OK_BUTTON_ID = 65535, 1
+
 def _required_path(variable):
     value = os.environ.get(variable)
     if not value:
@@ -216,6 +219,34 @@ class Launched:
         if result.returncode != 0:
             raise AssertionError(f"{self.description}: cannot press control {control_id}: "
                                  f"{result.stderr.decode('utf-8', 'replace').strip()}")
+
+    def answer_message_boxes(self, timeout=30):
+        """Presses OK on every message box the process shows until it ends and returns their
+        texts in order. The process must have been launched with watch=True."""
+        boxes, answered = [], set()
+        deadline = time.monotonic() + timeout
+        while self.running:
+            if time.monotonic() > deadline:
+                self.kill()
+                raise AssertionError(f"{self.description}: still running after {timeout} s; "
+                                     f"boxes so far {boxes}, windows {self.seen_windows}")
+            self._read_records()  # the runner's window records so far
+            pending = [w for w in self.seen_windows if w["class"] == "#32770" and w["handle"] not in answered]
+            if not pending:
+                time.sleep(0.02)
+                continue
+            try:
+                shown = [w for w in self.visible_windows(timeout=5) if w.class_name == "#32770"]
+            except AssertionError:
+                if not self.running:
+                    break
+                raise
+            for box in shown:
+                boxes.append(box.control(MESSAGE_TEXT_ID).text)
+                answered.add(box.handle)
+                self.click(OK_BUTTON_ID)
+            answered.update(w["handle"] for w in pending)
+        return boxes
 
     def wait(self, timeout=30):
         """The full 32-bit exit code (unsigned: -1 is 4294967295). Kills the process on timeout."""

@@ -15,7 +15,7 @@ from pathlib import Path
 
 import pytest
 
-from discovery_fixtures import FAILED, OK_ID, TEXT_ID, standin_image
+from discovery_fixtures import FAILED, standin_image
 
 __all__ = ["FAILED", "hosting"]
 
@@ -195,29 +195,8 @@ class HostingScene:
         started = time.monotonic()
         launched = self.wine.launch(exe, args=list(args), cwd=cwd, watch=True, capture_output=True,
                                     env={"VESK_STANDIN_LOG": self.win(self.log), **(env or {})})
-        boxes, answered = [], set()
-        deadline = started + timeout
         with launched:
-            while launched.running:
-                if time.monotonic() > deadline:
-                    launched.kill()
-                    raise AssertionError(f"{launched.description}: still running after {timeout} s; boxes {boxes}")
-                launched._read_records()
-                pending = [w for w in launched.seen_windows if w["class"] == "#32770" and w["handle"] not in answered]
-                if not pending:
-                    time.sleep(0.02)
-                    continue
-                try:
-                    shown = [w for w in launched.visible_windows(timeout=5) if w.class_name == "#32770"]
-                except AssertionError:
-                    if not launched.running:
-                        break
-                    raise
-                for box in shown:
-                    boxes.append(box.control(TEXT_ID).text)
-                    answered.add(box.handle)
-                    launched.click(OK_ID)
-                answered.update(w["handle"] for w in pending)
+            boxes = launched.answer_message_boxes(timeout - (time.monotonic() - started))
             code = launched.wait(timeout=30)
             stdout = launched.output("stdout").decode("utf-8", "replace")
             stderr = launched.output("stderr").decode("utf-8", "replace")

@@ -4,7 +4,6 @@ thread that creates the VM. The stand-in JVM library logs the options and measur
 thread's stack and the memory figures its process sees; the expectations are the host suite's
 (tests/host), in Windows form."""
 
-import shutil
 import struct
 
 import pytest

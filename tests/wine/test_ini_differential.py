@@ -8,8 +8,6 @@ import shutil
 import subprocess
 from collections import namedtuple
 
-import pytest
-
 BOM_UTF8 = b"\xef\xbb\xbf"
 BOM_UTF16LE = b"\xff\xfe"
 BOM_UTF16BE = b"\xfe\xff"

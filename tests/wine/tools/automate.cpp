@@ -9,6 +9,8 @@
 //
 // Exit codes: 0 done, 1 timed out (a line on stderr says what was missing), 2 bad usage.
 
+#include "tool_text.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -20,33 +22,7 @@ namespace {
 
 constexpr DWORD pollInterval = 20;
 
-std::string toUtf8(const std::wstring& text) {
-    if (text.empty())
-        return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr,
-                        nullptr);
-    return result;
-}
-
-std::string json(const std::wstring& text) {
-    std::string result = "\"";
-    for (unsigned char c : toUtf8(text)) {
-        if (c == '"' || c == '\\') {
-            result += '\\';
-            result += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            result += escaped;
-        } else {
-            result += static_cast<char>(c);
-        }
-    }
-    return result + "\"";
-}
+std::string json(const std::wstring& text) { return tool_text::jsonString(text); }
 
 std::string json(bool value) { return value ? "true" : "false"; }
 

@@ -6,6 +6,8 @@
 //
 // The module is loaded as a data file: nothing of it runs. Exit codes: 0 found, 1 missing, 2 usage.
 
+#include "tool_text.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -13,32 +15,6 @@
 #include <string>
 
 namespace {
-
-std::string toUtf8(const wchar_t* text, int length) {
-    if (length <= 0)
-        return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, length, result.data(), size, nullptr, nullptr);
-    return result;
-}
-
-std::string json(const std::string& utf8) {
-    std::string result = "\"";
-    for (unsigned char c : utf8) {
-        if (c == '"' || c == '\\') {
-            result += '\\';
-            result += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            result += escaped;
-        } else {
-            result += static_cast<char>(c);
-        }
-    }
-    return result + "\"";
-}
 
 void emit(const std::string& text) {
     DWORD written = 0;
@@ -62,7 +38,7 @@ int table(const wchar_t* path, unsigned first, unsigned last) {
         const wchar_t* text = nullptr;
         const int length = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);
         emit("{\"id\":" + std::to_string(id) +
-             ",\"text\":" + (length > 0 ? json(toUtf8(text, length)) : std::string("null")) + "}\n");
+             ",\"text\":" + (length > 0 ? tool_text::jsonString(tool_text::toUtf8(text, length)) : std::string("null")) + "}\n");
     }
     FreeLibrary(module);
     return 0;
@@ -107,7 +83,7 @@ int version(const wchar_t* path, const wchar_t* name) {
     int characters = static_cast<int>(length);
     while (characters > 0 && value[characters - 1] == L'\0')
         --characters;
-    emit(toUtf8(value, characters) + "\n");
+    emit(tool_text::toUtf8(value, characters) + "\n");
     return 0;
 }
 
