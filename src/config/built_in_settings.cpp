@@ -7,16 +7,6 @@ namespace vesk {
 
 namespace {
 
-WideString trimmedBySystem(const WideString& text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && platform::isSpaceCharacter(text[first]))
-        ++first;
-    while (last > first && platform::isSpaceCharacter(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
-
 // A header, after skipping control characters and blanks at both ends, is "[...]"; its name is
 // everything between the first "[" and the last "]", untrimmed.
 std::optional<WideString> sectionHeaderName(const WideString& line) {
@@ -51,7 +41,7 @@ void BuiltInSettings::parse(const WideString& text) {
         if (sections_.empty() || equals == WideString::npos)
             continue;
         sections_.back().pairs.push_back(
-            Pair{trimmedBySystem(line.substr(0, equals)), trimmedBySystem(line.substr(equals + 1))});
+            Pair{platform::trimmedOfSpace(line.substr(0, equals)), platform::trimmedOfSpace(line.substr(equals + 1))});
     }
 }
 

@@ -39,13 +39,7 @@ StringList splitCommandLine(const WideString& text) {
 }
 
 StringList argumentsOf(const WideString& commandLine) {
-    std::size_t first = 0;
-    std::size_t last = commandLine.size();
-    while (first < last && platform::isSpaceCharacter(commandLine[first]))
-        ++first;
-    while (last > first && platform::isSpaceCharacter(commandLine[last - 1]))
-        --last;
-    StringList arguments = splitCommandLine(commandLine.substr(first, last - first));
+    StringList arguments = splitCommandLine(platform::trimmedOfSpace(commandLine));
     if (!arguments.empty())
         arguments.erase(arguments.begin());
     return arguments;

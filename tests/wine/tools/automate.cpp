@@ -9,7 +9,7 @@
 //
 // Exit codes: 0 done, 1 timed out (a line on stderr says what was missing), 2 bad usage.
 
-#include "tool_text.h"
+#include "tool_support.h"
 
 #include <windows.h>
 
@@ -22,7 +22,7 @@ namespace {
 
 constexpr DWORD pollInterval = 20;
 
-std::string json(const std::wstring& text) { return tool_text::jsonString(text); }
+std::string json(const std::wstring& text) { return tool_support::jsonString(text); }
 
 std::string json(bool value) { return value ? "true" : "false"; }
 
@@ -39,25 +39,6 @@ void emit(const std::string& line) {
     const std::string text = line + "\n";
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-}
-
-std::wstring className(HWND window) {
-    wchar_t name[256] = {};
-    GetClassNameW(window, name, 256);
-    return name;
-}
-
-// GetWindowTextW does not ask another process's controls for their text: send WM_GETTEXT.
-std::wstring textOf(HWND window) {
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &length))
-        return {};
-    std::vector<wchar_t> buffer(length + 1, L'\0');
-    DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
-                             SMTO_ABORTIFHUNG, 1000, &copied))
-        return {};
-    return std::wstring(buffer.data(), copied);
 }
 
 DWORD_PTR ask(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
@@ -109,14 +90,14 @@ bool processEnded(DWORD pid) {
 }
 
 std::string describeControl(HWND control) {
-    const std::wstring kind = className(control);
+    const std::wstring kind = tool_support::windowClass(control);
     const LONG style = GetWindowLongW(control, GWL_STYLE);
     RECT rect = {};
     GetWindowRect(control, &rect);
     std::string line = "{\"handle\":" + json(control) +
                        ",\"id\":" + json(static_cast<unsigned long>(GetDlgCtrlID(control) & 0xFFFF)) +
                        ",\"parent\":" + json(GetParent(control)) + ",\"class\":" + json(kind) +
-                       ",\"text\":" + json(textOf(control)) +
+                       ",\"text\":" + json(tool_support::windowText(control)) +
                        ",\"style\":" + json(static_cast<unsigned long>(style)) +
                        ",\"visible\":" + json(IsWindowVisible(control) != FALSE) +
                        ",\"enabled\":" + json(IsWindowEnabled(control) != FALSE) + ",\"rect\":" + json(rect);
@@ -134,8 +115,8 @@ std::string describeControl(HWND control) {
 std::string describeWindow(HWND window) {
     RECT rect = {};
     GetWindowRect(window, &rect);
-    std::string line = "{\"handle\":" + json(window) + ",\"class\":" + json(className(window)) +
-                       ",\"caption\":" + json(textOf(window)) + ",\"owner\":" + json(GetWindow(window, GW_OWNER)) +
+    std::string line = "{\"handle\":" + json(window) + ",\"class\":" + json(tool_support::windowClass(window)) +
+                       ",\"caption\":" + json(tool_support::windowText(window)) + ",\"owner\":" + json(GetWindow(window, GW_OWNER)) +
                        ",\"style\":" + json(static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE))) +
                        ",\"exstyle\":" + json(static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE))) +
                        ",\"visible\":" + json(IsWindowVisible(window) != FALSE) +

@@ -22,7 +22,7 @@
 #include <windows.h>
 
 #include <cstdio>
-#include "tool_text.h"
+#include "tool_support.h"
 
 #include <set>
 #include <string>
@@ -30,8 +30,10 @@
 
 namespace {
 
-using tool_text::fromUtf8;
-using tool_text::jsonString;
+using tool_support::fromUtf8;
+using tool_support::jsonString;
+using tool_support::windowClass;
+using tool_support::windowText;
 
 HANDLE output = INVALID_HANDLE_VALUE;
 
@@ -84,24 +86,6 @@ struct WindowWatch {
     DWORD pid = 0;
     std::set<HWND> seen;
 };
-
-std::wstring windowClass(HWND window) {
-    wchar_t name[256] = {};
-    GetClassNameW(window, name, 256);
-    return name;
-}
-
-std::wstring windowText(HWND window) {
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 500, &length))
-        return {};
-    std::vector<wchar_t> buffer(length + 1, L'\0');
-    DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
-                             SMTO_ABORTIFHUNG, 500, &copied))
-        return {};
-    return std::wstring(buffer.data(), copied);
-}
 
 // EnumWindows calls back through a plain function pointer: on i686 it must be a static stdcall function.
 static BOOL CALLBACK noteWindow(HWND window, LPARAM parameter) {

@@ -6,7 +6,7 @@
 //
 // The module is loaded as a data file: nothing of it runs. Exit codes: 0 found, 1 missing, 2 usage.
 
-#include "tool_text.h"
+#include "tool_support.h"
 
 #include <windows.h>
 
@@ -38,7 +38,7 @@ int table(const wchar_t* path, unsigned first, unsigned last) {
         const wchar_t* text = nullptr;
         const int length = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);
         emit("{\"id\":" + std::to_string(id) +
-             ",\"text\":" + (length > 0 ? tool_text::jsonString(tool_text::toUtf8(text, length)) : std::string("null")) + "}\n");
+             ",\"text\":" + (length > 0 ? tool_support::jsonString(tool_support::toUtf8(text, length)) : std::string("null")) + "}\n");
     }
     FreeLibrary(module);
     return 0;
@@ -83,7 +83,7 @@ int version(const wchar_t* path, const wchar_t* name) {
     int characters = static_cast<int>(length);
     while (characters > 0 && value[characters - 1] == L'\0')
         --characters;
-    emit(tool_text::toUtf8(value, characters) + "\n");
+    emit(tool_support::toUtf8(value, characters) + "\n");
     return 0;
 }
 

@@ -1,12 +1,13 @@
-// Text helpers shared by the Windows test tools: UTF-8 for their output, JSON string literals.
+// Helpers shared by the Windows test tools: UTF-8 output, JSON string literals, other windows.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
-namespace tool_text {
+namespace tool_support {
 
 inline std::string toUtf8(const wchar_t* text, int length) {
     if (length <= 0)
@@ -48,4 +49,23 @@ inline std::string jsonString(const std::string& utf8) {
 
 inline std::string jsonString(const std::wstring& text) { return jsonString(toUtf8(text)); }
 
-} // namespace tool_text
+inline std::wstring windowClass(HWND window) {
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+// GetWindowTextW does not ask another process's controls for their text: send WM_GETTEXT.
+inline std::wstring windowText(HWND window) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &length))
+        return {};
+    std::vector<wchar_t> buffer(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
+                             SMTO_ABORTIFHUNG, 1000, &copied))
+        return {};
+    return std::wstring(buffer.data(), copied);
+}
+
+} // namespace tool_support
