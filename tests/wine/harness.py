@@ -379,6 +379,10 @@ class WineHarness:
     def stop(self):
         kill_leftovers()
         subprocess.run([*self._wineserver_command, "-k"], env=self.env, timeout=60)
+        # -k only asks the server to end: wait until it has, so that the next suite's server is
+        # not refused by this one and then left without one while it goes.
+        subprocess.run([*self._wineserver_command, "-w"], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
         if self._xvfb:
             self._xvfb.terminate()
             try:

@@ -374,8 +374,10 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (!countOpeningCalls())
         return 3;
-    if (!discoverOnce(true, {}))
+    if (!discoverOnce(true, {})) {
+        std::fprintf(stderr, "discovery_census: the launch settings could not be read\n");
         return 1;
+    }
     const Census before = takeCensus();
     const auto openBefore = openObjects();
     for (int round = 0; round < rounds; ++round)
