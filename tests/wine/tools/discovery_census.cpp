@@ -30,6 +30,8 @@
 #include "launcher/launch_context.h"
 #include "runtime/runtime_selection.h"
 
+#include "tool_support.h"
+
 #include <windows.h>
 
 #include <psapi.h> // after windows.h, which it needs
@@ -44,15 +46,7 @@
 
 namespace {
 
-std::string toUtf8(const std::wstring& text) {
-    if (text.empty())
-        return {};
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr, nullptr);
-    return result;
-}
+using tool_support::toUtf8;
 
 void emit(const std::wstring& line) { std::printf("%s\n", toUtf8(line).c_str()); }
 
