@@ -67,8 +67,14 @@ WideString buildClassPath(const LaunchContext& context, const SettingsSource& se
         else
             expandClassPathPiece(piece, applicationFolder, classPath);
     }
-    if (isYes(settings.getValue(section::application, key::embeddedJar))) {
-        if (!classPath.empty() && classPath.back() != listSeparatorOf(nativePathStyle))
+    // Every entry was written with a separator after it. The VM reads an empty last element as
+    // the current directory, where a class planted by whoever chose the working directory would
+    // be found: the list ends with its last entry instead.
+    if (!classPath.empty())
+        classPath.pop_back();
+    // An executable path that could not be read adds nothing, not an empty element.
+    if (isYes(settings.getValue(section::application, key::embeddedJar)) && !executable.empty()) {
+        if (!classPath.empty())
             classPath += listSeparatorOf(nativePathStyle);
         classPath += executable;
     }

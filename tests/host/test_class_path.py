@@ -29,7 +29,7 @@ def test_wildcard_and_absolute_pieces(scenario, host):
     entries = field(run.out, "class.path").split(":")
     assert entries[0] == "/nowhere/absent.jar"
     assert sorted(entries[1:3]) == [str(lib / "extra.jar"), str(lib / "probes.jar")]
-    assert entries[3:] == [""]  # every entry is followed by the separator
+    assert len(entries) == 3  # no empty last element: the VM would read it as the current folder
     assert field(run.out, "marker") == "found"
 
 
@@ -43,7 +43,7 @@ def test_relative_pieces_lie_in_the_launchers_folder(scenario, host):
         jar.extractall(app.folder / "classes")
     run = app.configure("vesk.e2e.ClassPath", class_path="jars/probes.jar;;classes").run()
     assert run.code == 0, run.err
-    assert field(run.out, "class.path") == f"{app.folder}/jars/probes.jar:{app.folder}/classes:"
+    assert field(run.out, "class.path") == f"{app.folder}/jars/probes.jar:{app.folder}/classes"
     assert field(run.out, "marker") == "found"
 
 
