@@ -11,12 +11,14 @@ namespace vesk {
 
 namespace {
 
-// IBM runtimes must keep the thread that created the VM inside it.
+// IBM runtimes must keep the thread that created the VM inside it once main has run.
 bool keepsThreadInVm(const LaunchContext& context) { return context.allowIbm || context.favorIbm; }
 
+// A failed launch ends the Java thread, and a thread must leave the VM before it ends, whatever
+// the runtime: the VM's destruction in the teardown waits for every attached thread, so one that
+// ended attached would keep the process alive for good.
 bool fail(LaunchContext& context) {
-    if (!keepsThreadInVm(context))
-        context.javaVM->DetachCurrentThread();
+    context.javaVM->DetachCurrentThread();
     return false;
 }
 
