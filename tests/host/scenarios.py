@@ -11,8 +11,13 @@ import os
 import shutil
 import subprocess
 import sys
+import zipfile
 from dataclasses import dataclass
 from pathlib import Path
+
+# The scenario tables this suite shares with the hosting suites under Wine.
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "shared"))
+import hosting_cases as cases  # noqa: E402
 
 # One JVM start takes a fraction of a second; anything near this is a hang.
 RUN_TIMEOUT = 60
@@ -35,6 +40,15 @@ class Host:
     @property
     def jvm_library(self) -> Path:
         return self.jdk / "lib" / "server" / "libjvm.so"
+
+    def class_file(self, internal_name: str) -> bytes:
+        """A compiled class for a layout of the shared class path cases: the marker class for
+        its own name, the hello program's class under any other (a misplaced copy is never
+        loaded)."""
+        jar, name = ((self.extra, cases.OTHER_CLASS) if internal_name == cases.OTHER_CLASS
+                     else (self.jars / "hello.jar", cases.MAIN_CLASS))
+        with zipfile.ZipFile(jar) as archive:
+            return archive.read(f"{name}.class")
 
 
 @dataclass
@@ -96,29 +110,3 @@ def field(out: str, key: str) -> str:
     values = fields(out, key)
     assert len(values) == 1, f"expected one {key}= line in:\n{out}"
     return values[0]
-
-
-# Calls JNI_CreateJavaVM of the library directly with the given options and prints its result
-# code: what the launcher's reason text must be derived from.
-_CREATION_ORACLE = r"""
-import ctypes, os, sys
-library = ctypes.CDLL(sys.argv[1])
-class Option(ctypes.Structure):
-    _fields_ = [("optionString", ctypes.c_char_p), ("extraInfo", ctypes.c_void_p)]
-class InitArgs(ctypes.Structure):
-    _fields_ = [("version", ctypes.c_int32), ("nOptions", ctypes.c_int32),
-                ("options", ctypes.POINTER(Option)), ("ignoreUnrecognized", ctypes.c_uint8)]
-given = sys.argv[2:]
-options = (Option * len(given))(*[Option(text.encode(), None) for text in given])
-arguments = InitArgs(0x00010002, len(given), options, 0)
-vm, env = ctypes.c_void_p(), ctypes.c_void_p()
-code = library.JNI_CreateJavaVM(ctypes.byref(vm), ctypes.byref(env), ctypes.byref(arguments))
-print(f"result={code}", flush=True)
-os._exit(0)
-"""
-
-
-def jvm_creation_result(host: Host, options: list) -> int:
-    completed = subprocess.run([sys.executable, "-c", _CREATION_ORACLE, str(host.jvm_library), *options],
-                               capture_output=True, text=True, timeout=RUN_TIMEOUT)
-    return int(field(completed.stdout, "result"))

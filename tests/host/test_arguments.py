@@ -2,7 +2,7 @@
 
 import pytest
 
-from scenarios import field, fields
+from scenarios import cases, field, fields
 
 
 def received(out: str) -> list:
@@ -12,33 +12,17 @@ def received(out: str) -> list:
     return arguments
 
 
-@pytest.mark.parametrize("arguments", [
-    pytest.param([], id="none"),
-    pytest.param(["Привет", "мир"], id="cyrillic"),
-    pytest.param(["漢字", "テスト", "한국어"], id="cjk"),
-    pytest.param(["\U0001D11E clef", "😀"], id="beyond-the-basic-plane"),
-    pytest.param(["two blanks here", " leading", "trailing "], id="blanks"),
-    pytest.param(["", "between", ""], id="empty"),
-    pytest.param(["-nosplash", "/nosplash", "after"], id="nosplash"),
-    pytest.param(["tab\tinside", "a=b", "100%", "%HOME%"], id="ordinary-signs"),
-])
-def test_command_line_arguments_reach_main_unchanged(scenario, arguments):
-    run = scenario("args").configure("vesk.e2e.Arguments").run(*arguments)
+@pytest.mark.parametrize("case", cases.ARGUMENTS)
+def test_command_line_arguments_reach_main_unchanged(scenario, case):
+    run = scenario("args").configure("vesk.e2e.Arguments").run(*cases.ARGUMENTS[case])
     assert run.code == 0, run.err
-    assert received(run.out) == arguments
+    assert received(run.out) == cases.ARGUMENTS[case]
 
 
-@pytest.mark.parametrize("cmd, command_line, expected", [
-    pytest.param('first "with blank"', ["cli"], ["cli", "first", "with blank"], id="after-the-command-line"),
-    pytest.param("   ", ["cli"], ["cli"], id="blank"),
-    pytest.param("", [], [], id="empty"),
-    pytest.param('a  ""  b', [], ["a", "b"], id="empty-token-dropped"),
-    # References are expanded before the text is split, so a blank in a value splits it too.
-    pytest.param('%VESK_E2E_TOKEN% "Ж ж 漢"', ["-nosplash"], ["-nosplash", "expanded", "value", "Ж ж 漢"],
-                 id="expanded-then-split"),
-])
-def test_cmd_tokens_follow_the_command_line(scenario, cmd, command_line, expected):
+@pytest.mark.parametrize("case", cases.CMD_CASES)
+def test_cmd_tokens_follow_the_command_line(scenario, case):
+    cmd, command_line, expected = cases.CMD_CASES[case]
     run = (scenario("cmd").configure("vesk.e2e.Arguments", application={"Cmd": cmd})
-           .run(*command_line, env={"VESK_E2E_TOKEN": "expanded value"}))
+           .run(*command_line, env=cases.CMD_TOKEN))
     assert run.code == 0, run.err
     assert received(run.out) == expected

@@ -2,11 +2,7 @@
 
 import pytest
 
-from scenarios import jvm_creation_result
-
-# The reason texts by JNI_CreateJavaVM result code.
-CREATION_REASONS = {-1: "unknown", -2: "thread detached from VM", -3: "JNI version error",
-                    -4: "not enough memory", -5: "VM already created", -6: "invalid arguments"}
+from scenarios import cases
 
 
 def test_system_exit_code_is_the_process_exit_code(scenario):
@@ -29,7 +25,7 @@ def test_missing_main_class_prints_the_exception_then_the_message(scenario, main
     assert run.code == 255
     assert run.out == ""
     assert run.err.startswith(f'Exception in thread "main" java.lang.NoClassDefFoundError: {internal}\n')
-    assert run.err.endswith(f"\nCould not find the main class {internal}.\n")
+    assert run.err.endswith("\n" + cases.missing_main_class(internal))
 
 
 def test_class_without_a_callable_main_leaves_only_the_vm_error(scenario):
@@ -43,19 +39,18 @@ def test_class_without_a_callable_main_leaves_only_the_vm_error(scenario):
     assert "vesk/e2e/NoMain" in lines[0] and ".main([Ljava/lang/String;)V" in lines[0]
 
 
-@pytest.mark.parametrize("option", ["-XX:+NoSuchFlagAtAll", "-Xnonsense"])
-def test_rejected_vm_parameter_reports_the_reason_of_the_vm_result(scenario, host, option):
-    code = jvm_creation_result(host, [option])
-    assert code in CREATION_REASONS, f"the VM answered {option} with {code}"
-    run = scenario("rejects").configure("vesk.e2e.Arguments", vm=option).run()
-    assert run.code == 255
-    assert run.out == ""
-    assert run.err.endswith(f"JNI exception: failed to create the Java VM\nReason: {CREATION_REASONS[code]}.\n")
-
-
-def test_vm_that_ends_the_process_during_initialization_keeps_its_code(scenario):
-    # The VM's exit hook returns at once, so the VM itself ends the process: no launcher message.
-    run = scenario("tiny").configure("vesk.e2e.Arguments", vm="-Xmx1k").run()
-    # HotSpot writes this report on standard output.
-    assert (run.code, run.err) == (1, "")
-    assert run.out == "Error occurred during initialization of VM\nToo small maximum heap\n"
+@pytest.mark.parametrize("option", cases.VM_OPTIONS)
+def test_vm_answers_each_option_as_the_table_says(scenario, host, option):
+    # The table the stand-in JVM library is held to: this VM is what it was measured on.
+    expected = cases.VM_OPTIONS[option]
+    run = (scenario("option").configure(cases.MAIN_CLASS.replace("/", "."), class_path=str(host.jars / "hello.jar"),
+                                        vm=option).run())
+    if isinstance(expected, cases.Created):
+        assert (run.code, run.err) == (0, "")
+        assert "main=" in run.out
+    elif isinstance(expected, cases.Refused):
+        assert (run.code, run.out, run.err) == (
+            cases.FAILED, expected.stdout, expected.stderr + cases.creation_failed(expected.result))
+    else:
+        # The VM's exit hook returns at once, so the VM itself ends the process: no launcher message.
+        assert (run.code, run.out, run.err) == (expected.code, expected.stdout, expected.stderr)

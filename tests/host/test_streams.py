@@ -2,9 +2,10 @@
 
 import pytest
 
-OUT_LINE = "to standard output \u00fc\n"
-ERR_LINE = "to standard error \u00df\n"
-DESCRIBE_HEADER = 'Exception in thread "main" '  # written by the VM itself on its standard error
+from scenarios import cases
+
+OUT_LINE, ERR_LINE = cases.OUT_LINE, cases.ERR_LINE
+DESCRIBE_HEADER = cases.DESCRIBE_HEADER  # written by the VM itself on its standard error
 DIALOG_START = "\n--- uncaught exception ---\n"  # on a line of its own after the VM's header
 DIALOG_END = "--- end of uncaught exception ---\n"
 
@@ -55,8 +56,8 @@ def test_uncaught_exception_goes_to_the_error_file_without_failure_check(scenari
     assert run.code == 0
     assert run.err == DESCRIBE_HEADER
     trace = err_file.read_text(encoding="utf-8")
-    assert trace.startswith(ERR_LINE + "java.lang.IllegalStateException: broken Ωμέγα 漢 한 😀\n\tat vesk.e2e.Streams.fail(")
-    assert "\nCaused by: java.io.IOException: the root cause\n" in trace
+    assert trace.startswith(ERR_LINE + cases.THROWN + "\tat vesk.e2e.Streams.fail(")
+    assert cases.CAUSE in trace
 
 
 @pytest.mark.parametrize("failure_check", ["yes", "YES"])
@@ -66,8 +67,8 @@ def test_failure_check_shows_what_print_stack_trace_prints(scenario, tmp_path, f
         "Error File": str(err_file), "Failure Check": failure_check}).run("throw")
     assert run.code == 0  # the host goes on as after Ignore
     shown = dialog_text(run.err)
-    assert shown.startswith("java.lang.IllegalStateException: broken Ωμέγα 漢 한 😀\n")
-    assert "\nCaused by: java.io.IOException: the root cause\n" in shown
+    assert shown.startswith(cases.THROWN)
+    assert cases.CAUSE in shown
     # The printed exception (ExceptionDescribe through System.err) is the same text.
     assert err_file.read_text(encoding="utf-8") == ERR_LINE + shown
     assert run.err == DESCRIBE_HEADER + DIALOG_START + shown + DIALOG_END
@@ -93,5 +94,5 @@ def test_exception_of_a_failed_launch_lands_in_the_error_file(scenario, tmp_path
     err_file = tmp_path / "err.txt"
     run = scenario("lost").configure("com.example.Missing", application={"Error File": str(err_file)}).run()
     assert run.code == 255
-    assert run.err == DESCRIBE_HEADER + "Could not find the main class com/example/Missing.\n"
+    assert run.err == DESCRIBE_HEADER + cases.missing_main_class("com/example/Missing")
     assert err_file.read_text(encoding="utf-8").startswith("java.lang.NoClassDefFoundError: com/example/Missing\n")
