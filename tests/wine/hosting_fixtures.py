@@ -9,6 +9,7 @@ arguments, the VM's creation) and one line per JNI call or scripted Java happeni
 fails on any "fatal" line: the launcher misused JNI in a way a real VM would not survive."""
 
 import shutil
+import sys
 import time
 from dataclasses import dataclass, field
 from pathlib import Path
@@ -17,11 +18,25 @@ import pytest
 
 from discovery_fixtures import FAILED, standin_image
 
-__all__ = ["FAILED", "hosting"]
+# The scenario tables these suites share with the host suite.
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "shared"))
+import hosting_cases as cases  # noqa: E402
+
+__all__ = ["FAILED", "cases", "hosting"]
 
 FATAL = 4270  # the exit code of a process the stand-in ended over a JNI misuse
-DESCRIBE_HEADER = 'Exception in thread "main" '  # the VM's own line start of ExceptionDescribe
+DESCRIBE_HEADER = cases.DESCRIBE_HEADER
 APP_CLASS = "app/Main"
+
+
+def class_path_piece(piece, absent=r"C:\nowhere\absent.jar"):
+    """A "Class Path" piece of the shared cases in Windows form, relative to the launcher."""
+    return absent if piece == cases.ABSENT else "\\" + piece.replace("/", "\\")
+
+
+def empty_class(_name):
+    """The stand-in needs only the name of a class file, not its bytes."""
+    return b""
 
 
 def hexed(text):
@@ -33,18 +48,20 @@ def unhexed(hex_text):
     return bytes.fromhex(hex_text).decode("utf-16-be", "surrogatepass")
 
 
-def scripted(scenario="returns", classes=(APP_CLASS,), create=None, exit_code=None, trace=None, out=None, err=None,
-             linger_ms=None, reject=()):
-    """The "-Dstandin.*" VM parameters of a scripted world (see tests/standins/jvm/scenario.h)."""
+def scripted(scenario="returns", methods=None, create=None, exit_code=None, trace=None, out=None, err=None,
+             linger_ms=None):
+    """The "-Dstandin.*" VM parameters of a scripted world (see tests/standins/jvm/scenario.h).
+    methods: {internal class name: entry points} for classes that have not just main."""
     options = [f"-Dstandin.scenario={scenario}"]
-    options += [f"-Dstandin.class={name}" for name in classes]
+    for name, entry_points in (methods or {}).items():
+        shown = name if name.isascii() else "0x" + hexed(name)
+        options.append(f"-Dstandin.methods={shown}:{':'.join(entry_points)}")
     for key, value in (("create", create), ("exit", exit_code), ("linger", linger_ms)):
         if value is not None:
             options.append(f"-Dstandin.{key}={value}")
     for key, text in (("trace", trace), ("out", out), ("err", err)):
         if text is not None:
             options.append(f"-Dstandin.{key}={hexed(text)}")
-    options += [f"-Dstandin.reject={option}" for option in reject]
     return " ".join(options)
 
 
@@ -173,11 +190,12 @@ class HostingScene:
     def launcher(self, vm=None, main_class="app.Main", class_path="\\app.jar", application=None, folder=None,
                  name="app.exe", runtime=None):
         """A copy of the launcher with its INI. The VM parameters default to a world where
-        app/Main's main returns; the class path to an app.jar beside the launcher."""
+        app/Main's main returns; the class path to an app.jar beside the launcher that holds
+        app/Main."""
         folder = Path(folder) if folder else self.folder
         folder.mkdir(parents=True, exist_ok=True)
         if class_path == "\\app.jar":
-            (folder / "app.jar").write_bytes(b"")
+            cases.write_jar(folder / "app.jar", {APP_CLASS: b""})
         exe = self.wine.place_launcher(folder, name)
         sections = {
             "Java Runtime Environment": {"Main Class": main_class, "JRE Path": self.win(runtime or self.runtime),

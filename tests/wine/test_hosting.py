@@ -1,53 +1,33 @@
 """The real launcher hosting a VM under Wine: what main receives, how the process ends, what the
 user is told when the launch fails, and where the application's output and its uncaught
 exceptions go. The VM is the stand-in JVM library playing a Java world scripted per case
-(hosting_fixtures.scripted); the expected messages and exit codes are those the host suite
-(tests/host) measures against a real JDK."""
+(hosting_fixtures.scripted) over real class folders and jars; the expected messages and exit
+codes are those the host suite (tests/host) measures against a real JDK, from the tables both
+suites share (tests/shared/hosting_cases.py)."""
 
 import pytest
 
-from hosting_fixtures import APP_CLASS, DESCRIBE_HEADER, FAILED, hexed, hosting, scripted
+from hosting_fixtures import (APP_CLASS, DESCRIBE_HEADER, FAILED, cases, class_path_piece, empty_class, hexed,
+                              hosting, scripted)
 
 __all__ = ["hosting"]  # fixtures used by name
 
 # --- what main receives -------------------------------------------------------------------------
 
-ARGUMENTS = {
-    "none": [],
-    "cyrillic": ["Привет", "мир"],
-    "cjk": ["漢字", "テスト", "한국어"],
-    "beyond the basic plane": ["\U0001D11E clef", "😀"],
-    "blanks": ["two blanks here", " leading", "trailing "],
-    "empty": ["", "between", ""],
-    "nosplash": ["-nosplash", "/nosplash", "after"],
-    "ordinary signs": ["tab\tinside", "a=b", "100%", "%HOME%"],
-}
 
-
-@pytest.mark.parametrize("case", ARGUMENTS)
+@pytest.mark.parametrize("case", cases.ARGUMENTS)
 def test_command_line_arguments_reach_main_unchanged(hosting, case):
-    run = hosting.run(hosting.launcher(), args=ARGUMENTS[case])
+    run = hosting.run(hosting.launcher(), args=cases.ARGUMENTS[case])
     assert (run.exit_code, run.boxes) == (0, [])
     # An empty list arrives as an array of length 0: main's record counts the elements.
-    assert run.main_arguments == ARGUMENTS[case]
+    assert run.main_arguments == cases.ARGUMENTS[case]
 
 
-CMD_CASES = {
-    "after the command line": ('first "with blank"', ["cli"], ["cli", "first", "with blank"]),
-    "blank": ("   ", ["cli"], ["cli"]),
-    "empty": ("", [], []),
-    "empty token dropped": ('a  ""  b', [], ["a", "b"]),
-    # References are expanded before the text is split, so a blank in a value splits it too.
-    "expanded then split": ('%VESK_E2E_TOKEN% "Ж ж 漢"', ["-nosplash"],
-                            ["-nosplash", "expanded", "value", "Ж ж 漢"]),
-}
-
-
-@pytest.mark.parametrize("case", CMD_CASES)
+@pytest.mark.parametrize("case", cases.CMD_CASES)
 def test_cmd_tokens_follow_the_command_line(hosting, case):
-    cmd, command_line, expected = CMD_CASES[case]
+    cmd, command_line, expected = cases.CMD_CASES[case]
     exe = hosting.launcher(application={"Cmd": cmd})
-    run = hosting.run(exe, args=command_line, env={"VESK_E2E_TOKEN": "expanded value"})
+    run = hosting.run(exe, args=command_line, env=cases.CMD_TOKEN)
     assert (run.exit_code, run.boxes) == (0, [])
     assert run.main_arguments == expected
 
@@ -55,7 +35,8 @@ def test_cmd_tokens_follow_the_command_line(hosting, case):
 def test_main_class_beyond_ascii_is_looked_up_in_modified_utf8(hosting):
     # A supplementary character has two forms: modified UTF-8 writes each surrogate on its own.
     name = "app/Ünï漢😀"
-    exe = hosting.launcher(vm=scripted(classes=["0x" + hexed(name)]), main_class=name.replace("/", "."))
+    cases.write_jar(hosting.folder / "unicode.jar", {name: b""})
+    exe = hosting.launcher(main_class=name.replace("/", "."), class_path="\\unicode.jar")
     run = hosting.run(exe)
     assert (run.exit_code, run.boxes) == (0, [])
     # The stand-in finds the class only when the bytes match the modified form exactly.
@@ -110,7 +91,7 @@ def test_process_outlives_main_until_its_last_thread_ends(hosting):
 def test_missing_main_class_prints_the_exception_then_the_message(hosting, main_class):
     internal = main_class.replace(".", "/")
     run = hosting.run(hosting.launcher(main_class=main_class))
-    assert run.boxes == [f"Could not find the main class {internal}.\n"]
+    assert run.boxes == [cases.missing_main_class(internal)]
     assert run.exit_code == FAILED
     assert (run.stdout, run.java("main")) == ("", [])
     assert run.stderr.startswith(f"{DESCRIBE_HEADER}java.lang.NoClassDefFoundError: {internal}\n")
@@ -118,7 +99,7 @@ def test_missing_main_class_prints_the_exception_then_the_message(hosting, main_
 
 
 def test_class_without_a_callable_main_leaves_only_the_vm_error(hosting):
-    run = hosting.run(hosting.launcher(vm=scripted(classes=[f"{APP_CLASS}:secondaryMain"])), args=["x"])
+    run = hosting.run(hosting.launcher(vm=scripted(methods={APP_CLASS: ["secondaryMain"]})), args=["x"])
     assert (run.exit_code, run.boxes, run.stdout) == (FAILED, [], "")
     lines = run.stderr.splitlines()
     assert len(lines) == 1, run.stderr
@@ -126,41 +107,57 @@ def test_class_without_a_callable_main_leaves_only_the_vm_error(hosting):
     assert APP_CLASS in lines[0] and ".main([Ljava/lang/String;)V" in lines[0]
 
 
-# The reason texts by JNI_CreateJavaVM result; any other failing code has none.
-CREATION_REASONS = {-1: "unknown", -2: "thread detached from VM", -3: "JNI version error",
-                    -4: "not enough memory", -5: "VM already created", -6: "invalid arguments", -7: "", 1: ""}
-
-
-@pytest.mark.parametrize("result", CREATION_REASONS)
+@pytest.mark.parametrize("result", cases.CREATION_REASONS)
 def test_failed_creation_shows_the_reason_of_its_result(hosting, result):
     run = hosting.run(hosting.launcher(vm=scripted(create=result)))
-    assert run.boxes == [f"JNI exception: failed to create the Java VM\nReason: {CREATION_REASONS[result]}.\n"]
+    assert run.boxes == [cases.creation_failed(result)]
     assert (run.exit_code, run.creation["result"], run.java("main")) == (FAILED, str(result), [])
     assert [call.name for call in run.calls()] == []  # without a VM, nothing else is asked of it
 
 
-@pytest.mark.parametrize("option, reason", [("-XX:+NoSuchFlagAtAll", "invalid arguments"), ("-Xnonsense", "unknown")])
-def test_rejected_vm_parameter_reports_the_reason_of_the_vm_result(hosting, option, reason):
-    run = hosting.run(hosting.launcher(vm=f"{scripted(reject=[option])} {option}"))
-    assert run.creation["rejected"] == option
-    assert run.boxes == [f"JNI exception: failed to create the Java VM\nReason: {reason}.\n"]
-    assert run.exit_code == FAILED
+@pytest.mark.parametrize("option", cases.VM_OPTIONS)
+def test_vm_answers_each_option_as_hotspot_does(hosting, option):
+    expected = cases.VM_OPTIONS[option]
+    run = hosting.run(hosting.launcher(vm=f"{scripted()} {option}"))
+    if isinstance(expected, cases.Created):
+        assert (run.exit_code, run.boxes, run.stderr) == (0, [], "")
+        assert len(run.java("main")) == 1
+    elif isinstance(expected, cases.Refused):
+        assert run.boxes == [cases.creation_failed(expected.result)]
+        assert (run.exit_code, run.stdout, run.stderr) == (FAILED, expected.stdout, expected.stderr)
+        assert (run.creation["rejected"], run.creation["result"]) == (option, str(expected.result))
+    else:
+        # The launcher's exit hook returns at once, so the VM itself ends the process: no message.
+        assert (run.exit_code, run.boxes, run.stdout, run.stderr) == (
+            expected.code, [], expected.stdout, expected.stderr)
+        assert run.java("exit")[0]["hook"] == "called"
 
 
-def test_vm_that_ends_the_process_during_initialization_keeps_its_code(hosting):
-    run = hosting.run(hosting.launcher(vm=scripted(create="exit:1")))
-    # The launcher's exit hook returns at once, so the VM itself ends the process: no message.
-    assert (run.exit_code, run.boxes, run.stderr) == (1, [], "")
-    assert run.stdout.startswith("Error occurred during initialization of VM\n")
-    assert run.java("exit")[0]["hook"] == "called"
+@pytest.mark.parametrize("case", cases.CLASS_PATH_CASES)
+def test_main_class_is_found_only_along_the_class_path(hosting, case):
+    layout, pieces, found_in = (getattr(cases.CLASS_PATH_CASES[case], name)
+                                for name in ("layout", "pieces", "found_in"))
+    main_class = cases.MAIN_CLASS.replace("/", ".")
+    embedded = "yes" if cases.EMBEDDED in layout else None
+    exe = hosting.launcher(main_class=main_class, class_path=";".join(map(class_path_piece, pieces)),
+                           application={"Embedded Jar": embedded})
+    cases.write_class_path_layout(hosting.folder, layout, empty_class, exe)
+    run = hosting.run(exe)
+    (lookup,) = [call for call in run.calls("FindClass") if call["name"] == cases.MAIN_CLASS]
+    if found_in is None:
+        assert (run.exit_code, run.boxes) == (FAILED, [cases.missing_main_class(cases.MAIN_CLASS)])
+        assert run.stderr.startswith(f"{DESCRIBE_HEADER}java.lang.NoClassDefFoundError: {cases.MAIN_CLASS}\n")
+        assert lookup["result"] == "null"
+    else:
+        assert (run.exit_code, run.boxes, run.stderr) == (0, [], "")
+        source = exe if found_in == cases.EMBEDDED else hosting.folder / found_in
+        assert lookup["source"] == hosting.win(source)
 
 
 # --- output, error and uncaught exceptions --------------------------------------------------------
 
-OUT_LINE = "to standard output \u00fc\n"
-ERR_LINE = "to standard error \u00df\n"
-TRACE = ("java.lang.IllegalStateException: broken Ωμέγα 漢 한 😀\n\tat app.Main.fail(Main.java:12)\n"
-         "\tat app.Main.main(Main.java:5)\nCaused by: java.io.IOException: the root cause\n\t... 2 more\n")
+OUT_LINE, ERR_LINE = cases.OUT_LINE, cases.ERR_LINE
+TRACE = cases.THROWN + "\tat app.Main.fail(Main.java:12)\n\tat app.Main.main(Main.java:5)" + cases.CAUSE + "\t... 2 more\n"
 
 
 def test_output_files_are_created_in_new_folders_and_truncated_on_each_launch(hosting):
@@ -229,6 +226,6 @@ def test_exception_of_a_failed_launch_lands_in_the_error_file(hosting):
     err_file = hosting.folder / "err.txt"
     run = hosting.run(hosting.launcher(main_class="com.example.Missing",
                                        application={"Error File": hosting.win(err_file)}))
-    assert (run.exit_code, run.boxes) == (FAILED, ["Could not find the main class com/example/Missing.\n"])
+    assert (run.exit_code, run.boxes) == (FAILED, [cases.missing_main_class("com/example/Missing")])
     assert run.stderr == DESCRIBE_HEADER
     assert err_file.read_text(encoding="utf-8").startswith("java.lang.NoClassDefFoundError: com/example/Missing\n")

@@ -8,7 +8,7 @@ import struct
 
 import pytest
 
-from hosting_fixtures import FAILED, hosting, scripted
+from hosting_fixtures import APP_CLASS, FAILED, cases, hosting, scripted
 
 __all__ = ["hosting"]  # fixtures used by name
 
@@ -21,11 +21,11 @@ def class_path_of(run):
 
 
 def lib_folder(folder):
-    """lib\\ with two jars and a file that is no jar."""
+    """lib\\ with two jars (the application's class in one) and a file that is no jar."""
     lib = folder / "lib"
     lib.mkdir(parents=True)
-    for name in ("probes.jar", "extra.jar"):
-        (lib / name).write_bytes(b"PK\x05\x06" + bytes(18))
+    cases.write_jar(lib / "probes.jar", {APP_CLASS: b""})
+    cases.write_jar(lib / "extra.jar", {})
     (lib / "notes.txt").write_text("not a jar")
     return lib
 
@@ -41,26 +41,28 @@ def test_wildcard_and_absolute_pieces(hosting):
     entries = class_path_of(run).split(";")
     assert entries[0] == r"C:\nowhere\absent.jar"
     assert sorted(entries[1:3]) == [hosting.win(lib / "extra.jar"), hosting.win(lib / "probes.jar")]
-    assert entries[3:] == [""]  # every entry is followed by the separator
+    assert len(entries) == 3  # no empty last element: the VM would read it as the current folder
 
 
 def test_relative_pieces_lie_in_the_launchers_folder(hosting):
     # A folder name with blanks and a letter of the launcher's code page.
     app = hosting.folder / "my app é"
     (app / "jars").mkdir(parents=True)
-    (app / "jars" / "probes.jar").write_bytes(b"")
+    cases.write_jar(app / "jars" / "probes.jar", {APP_CLASS: b""})
     (app / "classes").mkdir()
     run = hosting.run(hosting.launcher(class_path=r"\jars\probes.jar;;\classes", folder=app))
     assert (run.exit_code, run.boxes) == (0, [])
     folder = hosting.win(app)
-    assert class_path_of(run) == f"{folder}\\jars\\probes.jar;{folder}\\classes;"
+    assert class_path_of(run) == f"{folder}\\jars\\probes.jar;{folder}\\classes"
 
 
 def test_options_are_written_in_the_launchers_code_page(hosting):
-    run = hosting.run(hosting.launcher(class_path=r"C:\café\漢字.jar"))  # absolute: passed on unchecked
+    cases.write_jar(hosting.folder / "app.jar", {APP_CLASS: b""})
+    # An absolute piece is passed on unchecked.
+    run = hosting.run(hosting.launcher(class_path=r"C:\café\漢字.jar;\app.jar"))
     assert (run.exit_code, run.boxes) == (0, [])
     # Code page 1252 has "é" but no CJK letter: each of those becomes its default character.
-    assert class_path_of(run) == r"C:\café\??.jar;"
+    assert class_path_of(run) == rf"C:\café\??.jar;{hosting.win(hosting.folder / 'app.jar')}"
 
 
 @pytest.mark.parametrize("class_path, with_lib", [("", False), (r"\lib\*.jar", True)])
@@ -69,9 +71,11 @@ def test_embedded_jar_is_the_executable_itself(hosting, class_path, with_lib):
     if with_lib:
         lib = hosting.folder / "lib"
         lib.mkdir()
-        (lib / "extra.jar").write_bytes(b"")
+        cases.write_jar(lib / "extra.jar", {})
         expected.append(hosting.win(lib / "extra.jar"))
     exe = hosting.launcher(class_path=class_path, application={"Embedded Jar": "yes"})
+    with open(exe, "ab") as executable:  # the application's jar appended to the launcher
+        executable.write(cases.jar_bytes({APP_CLASS: b""}))
     run = hosting.run(exe)
     assert (run.exit_code, run.boxes) == (0, [])
     assert class_path_of(run) == ";".join(expected + [hosting.win(exe)])

@@ -17,8 +17,10 @@ jclass JNICALL findClass(JNIEnv* env, const char* name) {
     JavaThread& thread = enter(env, L"FindClass");
     const std::wstring shown = nameText(name, L"FindClass");
     jclass result = nullptr;
+    std::wstring source;
     if (const ClassInfo* info = world().findClass(name)) {
         result = static_cast<jclass>(references().add(info->object));
+        source = info->source;
     } else {
         JavaText dotted = fromModifiedUtf8(name);
         for (char16_t& c : dotted)
@@ -28,7 +30,11 @@ jclass JNICALL findClass(JNIEnv* env, const char* name) {
                       u"java.lang.NoClassDefFoundError: " + fromModifiedUtf8(name) +
                           u"\nCaused by: java.lang.ClassNotFoundException: " + dotted + u"\n");
     }
-    LogLine(L"call", L"FindClass").add(L"name", shown).add(L"result", References::name(result)).commit();
+    LogLine line(L"call", L"FindClass");
+    line.add(L"name", shown).add(L"result", References::name(result));
+    if (!source.empty())
+        line.add(L"source", source);
+    line.commit();
     return result;
 }
 

@@ -45,9 +45,10 @@ jvalue reference(std::shared_ptr<Object> object) {
 
 } // namespace
 
-void JavaWorld::start(const Scenario& scenario, ExitHook exitHook) {
+void JavaWorld::start(const Scenario& scenario, ClassPath classPath, ExitHook exitHook) {
     const Guard lock(mutex_);
     scenario_ = scenario;
+    classPath_ = std::move(classPath);
     exitHook_ = exitHook;
     classes_.clear();
 
@@ -64,16 +65,6 @@ void JavaWorld::start(const Scenario& scenario, ExitHook exitHook) {
     addMethod(bytes, "<init>", "()V", false, Behaviour::newByteStream);
     addMethod(bytes, "toString", "()Ljava/lang/String;", false, Behaviour::byteStreamToString);
     defineClass("java/lang/Throwable");
-
-    for (const AppClass& appClass : scenario.classes) {
-        ClassInfo& info = defineClass(appClass.name);
-        if (appClass.main)
-            addMethod(info, "main", "([Ljava/lang/String;)V", true, Behaviour::main);
-        if (appClass.secondaryMainVoid)
-            addMethod(info, "secondaryMain", "([Ljava/lang/String;)V", true, Behaviour::secondaryMain);
-        if (appClass.secondaryMainInt)
-            addMethod(info, "secondaryMain", "([Ljava/lang/String;)I", true, Behaviour::secondaryMain);
-    }
 
     nativeError_ = std::make_shared<FileStream>(GetStdHandle(STD_ERROR_HANDLE), false);
     systemOut_ = std::make_shared<PrintStream>(std::make_shared<FileStream>(GetStdHandle(STD_OUTPUT_HANDLE), false));
@@ -100,8 +91,21 @@ void JavaWorld::addMethod(ClassInfo& owner, const char* name, const char* signat
 
 const ClassInfo* JavaWorld::findClass(const std::string& name) {
     const Guard lock(mutex_);
-    const auto found = classes_.find(name);
-    return found == classes_.end() ? nullptr : &found->second;
+    if (const auto known = classes_.find(name); known != classes_.end())
+        return &known->second;
+    const std::optional<std::wstring> source = classPath_.locate(name);
+    if (!source)
+        return nullptr;
+    ClassInfo& info = defineClass(name);
+    info.source = *source;
+    const EntryPoints entryPoints = scenario_.entryPointsOf(name);
+    if (entryPoints.main)
+        addMethod(info, "main", "([Ljava/lang/String;)V", true, Behaviour::main);
+    if (entryPoints.secondaryMainVoid)
+        addMethod(info, "secondaryMain", "([Ljava/lang/String;)V", true, Behaviour::secondaryMain);
+    if (entryPoints.secondaryMainInt)
+        addMethod(info, "secondaryMain", "([Ljava/lang/String;)I", true, Behaviour::secondaryMain);
+    return &info;
 }
 
 const ClassInfo& JavaWorld::classOf(const Object& object) {

@@ -1,8 +1,10 @@
-// The Java side of the scripted world: the classes that exist, the methods the launcher may look
+// The Java side of the scripted world: the classes that exist (the JDK's few built in, the
+// application's found along the class path), the methods the launcher may look
 // up, what calling them does, the pending exceptions of the VM's threads, System.out and
 // System.err, and the end of the process through System.exit.
 #pragma once
 
+#include "class_path.h"
 #include "objects.h"
 #include "scenario.h"
 
@@ -51,6 +53,7 @@ struct Method {
 
 struct ClassInfo {
     std::string name;
+    std::wstring source; // the class path entry it was loaded from; empty for the JDK's
     bool throwable = false;
     std::deque<Method> methods; // a jmethodID is the address of one of these
     std::shared_ptr<JavaClass> object;
@@ -61,12 +64,13 @@ using AbortHook = void(JNICALL*)();
 
 class JavaWorld {
   public:
-    // The classes of the scenario, and System.out and System.err over the process's standard
-    // output and error as they are now.
-    void start(const Scenario& scenario, ExitHook exitHook);
+    // The JDK's classes, the application's class path, and System.out and System.err over the
+    // process's standard output and error as they are now.
+    void start(const Scenario& scenario, ClassPath classPath, ExitHook exitHook);
     const Scenario& scenario() const { return scenario_; }
 
-    // Null when no such class exists; then the caller raises NoClassDefFoundError.
+    // A class known already or found on the class path (loaded then, with the entry points the
+    // scenario gives it); null when none exists, and the caller raises NoClassDefFoundError.
     const ClassInfo* findClass(const std::string& name);
     const ClassInfo& classOf(const Object& object);
     // Null when the class has no such method of that kind; the caller raises NoSuchMethodError.
@@ -100,6 +104,7 @@ class JavaWorld {
 
     Mutex mutex_;
     Scenario scenario_;
+    ClassPath classPath_;
     ExitHook exitHook_ = nullptr;
     std::map<std::string, ClassInfo> classes_;
     std::shared_ptr<OutputStream> nativeError_; // the VM's own standard error, never redirected

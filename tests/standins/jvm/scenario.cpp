@@ -1,6 +1,5 @@
 #include "scenario.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -37,21 +36,19 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     }
 }
 
-bool readClass(std::string_view text, AppClass& result) {
+bool readEntryPoints(std::string_view text, EntryPoints& result) {
     const std::vector<std::string_view> parts = split(text, ':');
-    std::string_view name = parts.front();
+    const std::string_view name = parts.front();
     if (startsWith(name, "0x")) {
         JavaText decoded;
         if (!readHex(name.substr(2), decoded))
             return false;
-        result.name = modifiedUtf8(decoded);
+        result.className = modifiedUtf8(decoded);
     } else {
-        result.name = std::string(name);
+        result.className = std::string(name);
     }
-    if (result.name.empty())
+    if (result.className.empty() || parts.size() == 1)
         return false;
-    if (parts.size() == 1)
-        return true;
     result.main = false;
     for (std::size_t i = 1; i < parts.size(); ++i) {
         if (parts[i] == "main")
@@ -79,18 +76,13 @@ bool readSetting(std::string_view key, std::string_view value, Scenario& scenari
             return false;
         return true;
     }
-    if (key == "create") {
-        if (startsWith(value, "exit:")) {
-            scenario.exitDuringCreation = true;
-            return readNumber(value.substr(5), scenario.creationExitCode);
-        }
+    if (key == "create")
         return readNumber(value, scenario.creationResult);
-    }
-    if (key == "class") {
-        AppClass appClass;
-        if (!readClass(value, appClass))
+    if (key == "methods") {
+        EntryPoints entryPoints;
+        if (!readEntryPoints(value, entryPoints))
             return false;
-        scenario.classes.push_back(std::move(appClass));
+        scenario.entryPoints.push_back(std::move(entryPoints));
         return true;
     }
     if (key == "exit")
@@ -105,10 +97,6 @@ bool readSetting(std::string_view key, std::string_view value, Scenario& scenari
         return readNumber(value, scenario.lingerMilliseconds);
     if (key == "secondary")
         return readNumber(value, scenario.secondaryResult);
-    if (key == "reject") {
-        scenario.rejected.emplace_back(value);
-        return !value.empty();
-    }
     return false;
 }
 
@@ -139,32 +127,11 @@ bool readScenario(const JavaVMInitArgs& arguments, Scenario& scenario, std::wstr
     return true;
 }
 
-jint optionVerdict(const char* option, const Scenario& scenario) {
-    const std::string_view text = option ? option : "";
-    if (std::find(scenario.rejected.begin(), scenario.rejected.end(), text) != scenario.rejected.end())
-        return startsWith(text, "-XX:") ? JNI_EINVAL : JNI_ERR;
-    static constexpr std::string_view exact[] = {"abort", "exit", "vfprintf"};
-    static constexpr std::string_view starts[] = {"-D",
-                                                  "-X",
-                                                  "-verbose",
-                                                  "-ea",
-                                                  "-da",
-                                                  "-esa",
-                                                  "-dsa",
-                                                  "-enableassertions",
-                                                  "-disableassertions",
-                                                  "-enablesystemassertions",
-                                                  "-disablesystemassertions",
-                                                  "-javaagent:",
-                                                  "-agentlib:",
-                                                  "-agentpath:",
-                                                  "--"};
-    if (std::find(std::begin(exact), std::end(exact), text) != std::end(exact))
-        return JNI_OK;
-    for (const std::string_view start : starts)
-        if (startsWith(text, start))
-            return JNI_OK;
-    return JNI_ERR;
+EntryPoints Scenario::entryPointsOf(const std::string& className) const {
+    for (const EntryPoints& scripted : entryPoints)
+        if (scripted.className == className)
+            return scripted;
+    return EntryPoints{className};
 }
 
 } // namespace standin

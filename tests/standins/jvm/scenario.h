@@ -2,20 +2,20 @@
 //
 //   -Dstandin.scenario=returns|throws|exits   what main does; without it no VM is created at all
 //                                             (the runtime of the discovery suites, JNI_ERR)
-//   -Dstandin.create=<code>|exit:<code>       creation's result (default 0 with a scenario), or the
-//                                             VM ends the process during creation: a message on
-//                                             standard output, the "exit" hook, then that code
-//   -Dstandin.class=<name>[:<method>...]      an application class (repeatable); the name in
-//                                             internal form, or "0x" and the hex of its UTF-16
-//                                             code units; methods: main, secondaryMain (void),
-//                                             secondaryMainInt; a bare name has main only
+//   -Dstandin.create=<code>                   creation's result (default 0 with a scenario) once
+//                                             the options pass (vm_options.h)
+//   -Dstandin.methods=<name>:<method>[:...]   the entry points of an application class (repeatable),
+//                                             when not main alone: main, secondaryMain (void),
+//                                             secondaryMainInt; the name in internal form, or "0x"
+//                                             and the hex of its UTF-16 code units
 //   -Dstandin.exit=<code>                     System.exit's code in "exits"
 //   -Dstandin.trace=<hex>                     printStackTrace's text of what main throws in "throws"
 //   -Dstandin.out=<hex>, -Dstandin.err=<hex>  what main prints on System.out and System.err first
 //   -Dstandin.linger=<ms>                     main leaves a non-daemon thread running that long
 //   -Dstandin.secondary=<int>                 what secondaryMainInt returns
-//   -Dstandin.reject=<option>                 the VM refuses this option (repeatable): -6 for a
-//                                             "-XX:" flag, -1 for anything else, as HotSpot does
+//
+// Which application classes exist is not scripted: they are the class files that the class path
+// names (class_path.h), found as the VM's class loader finds them.
 //
 // Hex values are the UTF-16 code units, four digits each, so any text passes the launcher's ANSI
 // conversion of the options unchanged.
@@ -32,8 +32,8 @@ namespace standin {
 
 enum class MainAction { returns, throws, exits };
 
-struct AppClass {
-    std::string name; // internal form, modified UTF-8
+struct EntryPoints {
+    std::string className; // internal form, modified UTF-8
     bool main = true;
     bool secondaryMainVoid = false;
     bool secondaryMainInt = false;
@@ -42,8 +42,6 @@ struct AppClass {
 struct Scenario {
     bool hosting = false; // a "standin.scenario" was given
     jint creationResult = JNI_ERR;
-    bool exitDuringCreation = false;
-    jint creationExitCode = 0;
     MainAction mainAction = MainAction::returns;
     jint exitCode = 0;
     JavaText trace;
@@ -51,15 +49,14 @@ struct Scenario {
     JavaText printedErr;
     unsigned long lingerMilliseconds = 0;
     jint secondaryResult = 0;
-    std::vector<std::string> rejected;
-    std::vector<AppClass> classes;
+    std::vector<EntryPoints> entryPoints;
+
+    // The entry points of a class found on the class path: main alone unless scripted.
+    EntryPoints entryPointsOf(const std::string& className) const;
 };
 
 // The scenario of these creation options; false with the reason for a "-Dstandin." option the
 // stand-in cannot read (a mistake in the test, not in the launcher).
 bool readScenario(const JavaVMInitArgs& arguments, Scenario& scenario, std::wstring& error);
-
-// What HotSpot answers for one option: 0 when accepted, else the creation result it fails with.
-jint optionVerdict(const char* option, const Scenario& scenario);
 
 } // namespace standin

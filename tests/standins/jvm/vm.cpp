@@ -1,15 +1,20 @@
 #include "vm.h"
 
+#include "class_path.h"
 #include "java_text.h"
+#include "vm_options.h"
 
-#include <cstring>
 #include <string_view>
 
 namespace standin {
 
 namespace {
 
-const char* const creationMessage = "Error occurred during initialization of VM\nthe stand-in was told to end here\n";
+void writeTo(DWORD stream, const std::string& text) {
+    DWORD written = 0;
+    if (!text.empty())
+        WriteFile(GetStdHandle(stream), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
 
 } // namespace
 
@@ -50,37 +55,39 @@ jint Vm::create(const JavaVMInitArgs* arguments, JavaVM** vm, void** env, LogRec
         finish(JNI_ERR);
         fatal(error);
     }
+    std::vector<std::string> options;
     ExitHook exitHook = nullptr;
     for (jint i = 0; i < arguments->nOptions; ++i) {
         const JavaVMOption& option = arguments->options[i];
-        if (const jint verdict = optionVerdict(option.optionString, scenario); verdict != JNI_OK) {
-            record.add(L"rejected", fromAnsi(option.optionString));
-            return finish(verdict);
-        }
-        if (option.optionString && std::string_view(option.optionString) == "exit")
+        options.emplace_back(option.optionString ? option.optionString : "");
+        if (options.back() == "exit")
             exitHook = reinterpret_cast<ExitHook>(option.extraInfo);
     }
     record.add(L"exit_hook", exitHook ? L"yes" : L"no");
-    if (scenario.exitDuringCreation) {
+    const CreationVerdict verdict = judgeOptions(options);
+    if (verdict.outcome != CreationVerdict::Outcome::created)
+        record.add(L"rejected", fromAnsi(verdict.option.c_str()));
+    if (verdict.outcome == CreationVerdict::Outcome::refused) {
+        writeTo(STD_ERROR_HANDLE, verdict.errorText);
+        writeTo(STD_OUTPUT_HANDLE, verdict.outputText);
+        return finish(verdict.result);
+    }
+    if (verdict.outcome == CreationVerdict::Outcome::endsProcess) {
         record.add(L"result", L"exit");
         record.commit();
-        // As HotSpot does when its initialization fails for good: the report on standard output,
-        // the exit hook, and the end of the process.
-        DWORD written = 0;
-        WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), creationMessage, static_cast<DWORD>(std::strlen(creationMessage)),
-                  &written, nullptr);
-        LogLine(L"java", L"exit")
-            .add(L"code", scenario.creationExitCode)
-            .add(L"hook", exitHook ? L"called" : L"none")
-            .commit();
+        // As HotSpot does when its initialization fails for good: the report, the exit hook, and
+        // the end of the process.
+        writeTo(STD_ERROR_HANDLE, verdict.errorText);
+        writeTo(STD_OUTPUT_HANDLE, verdict.outputText);
+        LogLine(L"java", L"exit").add(L"code", verdict.exitCode).add(L"hook", exitHook ? L"called" : L"none").commit();
         if (exitHook)
-            exitHook(scenario.creationExitCode);
-        ExitProcess(static_cast<UINT>(scenario.creationExitCode));
+            exitHook(verdict.exitCode);
+        ExitProcess(static_cast<UINT>(verdict.exitCode));
     }
     if (scenario.creationResult != JNI_OK)
         return finish(scenario.creationResult);
 
-    world().start(scenario, exitHook);
+    world().start(scenario, ClassPath(options), exitHook);
     Entry& creator = addThread(L"main", false);
     state_ = State::created;
     if (vm)
