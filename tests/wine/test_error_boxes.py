@@ -1,6 +1,8 @@
 """Configuration errors that stop the launcher before it looks for a Java runtime: the one
 message box a user sees, read from the real window by another process, and the exit code."""
 
+import shutil
+
 import pytest
 
 FAILED = 4294967295  # -1, as the full 32-bit exit code
@@ -38,6 +40,23 @@ MAIN_CLASS_MISSING_CASES = {
 }
 
 
+@pytest.fixture(params=["i686", "x86-64"])
+def launcher_image(wine, request):
+    """The product and the 64-bit companion: each must be able to show its message boxes."""
+    if request.param == "i686":
+        if wine.bits != 32:
+            pytest.skip("this machine cannot run 32-bit Windows code")
+        return wine.product_exe
+    return wine.windows64_build / "src" / "vesk.exe"
+
+
+def place(wine, launcher_image, name, ini_text=None):
+    folder = wine.scenario_dir("boxes")
+    exe = wine.place_launcher(folder, name, ini_text)
+    shutil.copyfile(launcher_image, exe)
+    return folder, exe
+
+
 def assert_single_error_box(app, text):
     windows = app.visible_windows()
     assert len(windows) == 1, [(w.class_name, w.caption) for w in windows]
@@ -52,9 +71,8 @@ def assert_single_error_box(app, text):
 
 
 @pytest.mark.parametrize("ini_text", MAIN_CLASS_MISSING_CASES.values(), ids=MAIN_CLASS_MISSING_CASES.keys())
-def test_missing_main_class_shows_one_box_then_fails(wine, ini_text):
-    folder = wine.scenario_dir("no-main-class")
-    exe = wine.place_launcher(folder, "app.exe", ini_text)
+def test_missing_main_class_shows_one_box_then_fails(wine, launcher_image, ini_text):
+    _, exe = place(wine, launcher_image, "app.exe", ini_text)
 
     with wine.launch(exe, watch=True) as app:
         assert_single_error_box(app, MAIN_CLASS_MISSING)
@@ -64,11 +82,10 @@ def test_missing_main_class_shows_one_box_then_fails(wine, ini_text):
     assert [w["class"] for w in app.seen_windows if w["class"] == "#32770"] == ["#32770"]
 
 
-def test_executable_path_without_a_dot_fails_silently(wine):
+def test_executable_path_without_a_dot_fails_silently(wine, launcher_image):
     # With no "." anywhere in its path the launcher cannot name its INI file. A launcher.ini
     # without a main class lies beside it: a launcher that derived that name would show a box.
-    folder = wine.scenario_dir("nodot")
-    exe = wine.place_launcher(folder, "launcher")
+    folder, exe = place(wine, launcher_image, "launcher")
     (folder / "launcher.ini").write_text(settings(), encoding="latin-1", newline="\r\n")
     assert "." not in wine.to_windows(exe)
 
