@@ -83,9 +83,23 @@ def test_version_names_the_product(wine, product):
     assert result.stdout.decode("utf-8") == "Vesk\n"
 
 
-def test_manifest_asks_for_common_controls_6_without_elevation(wine, product):
-    result = wine.wine(wine.tool("strings"), "manifest", wine.to_windows(product))
+def test_version_carries_the_licence_notice(wine, product):
+    result = wine.wine(wine.tool("strings"), "version", wine.to_windows(product), "LegalCopyright")
+    assert result.stdout.decode("utf-8") == "Copyright (c) The Vesk authors. MIT License.\n"
+
+
+# Each build's manifest names its own architecture: a process binds only the common controls of
+# its own architecture (Wine then shows no message box at all; Windows refuses to start it).
+MANIFEST_ARCHITECTURES = {"i686": "x86", "x86-64": "amd64"}
+
+
+@pytest.mark.parametrize("build", MANIFEST_ARCHITECTURES)
+def test_manifest_asks_for_common_controls_6_without_elevation(wine, build):
+    image = (wine.product_exe if build == "i686" else wine.windows64_build / "src" / "vesk.exe")
+    result = wine.wine(wine.tool("strings"), "manifest", wine.to_windows(image))
     manifest = ElementTree.fromstring(result.stdout)
+    architecture = MANIFEST_ARCHITECTURES[build]
+    assert manifest.find("v1:assemblyIdentity", MANIFEST_NS).get("processorArchitecture") == architecture
 
     dependencies = manifest.findall("v1:dependency/v1:dependentAssembly/v1:assemblyIdentity", MANIFEST_NS)
     controls = [d for d in dependencies if d.get("name") == "Microsoft.Windows.Common-Controls"]
@@ -93,8 +107,7 @@ def test_manifest_asks_for_common_controls_6_without_elevation(wine, product):
     assert controls[0].get("version") == "6.0.0.0"
     assert controls[0].get("type") == "win32"
     assert controls[0].get("publicKeyToken") == "6595b64144ccf1df"
-    # A 32-bit image that asks for another architecture's assembly does not start on Windows.
-    assert controls[0].get("processorArchitecture") in ("x86", "*")
+    assert controls[0].get("processorArchitecture") == architecture
 
     # trustInfo appears with the v2 or the v3 namespace: match the element by its local name.
     levels = [e for e in manifest.iter() if e.tag.rpartition("}")[2] == "requestedExecutionLevel"]
