@@ -8,13 +8,49 @@
 
 namespace vesk::platform {
 
+namespace {
+
+// The short (8.3) form of an existing path when the volume keeps one and it fits in MAX_PATH.
+WideString shortPathOf(const WideString& path) {
+    const DWORD size = GetShortPathNameW(wide(path), nullptr, 0);
+    if (size == 0 || size > MAX_PATH)
+        return {};
+    std::vector<wchar_t> buffer(size);
+    const DWORD length = GetShortPathNameW(wide(path), buffer.data(), size);
+    return length > 0 && length < size ? fromWide(buffer.data(), length) : WideString();
+}
+
+// The profile functions resolve the file name in a buffer of MAX_PATH characters and find nothing
+// at a longer path. Such a file is named by its short form, or a file still to be written by its
+// folder's short form and its own name; failing both, by the "\\?\" form of the full path, which
+// reaches the file system unchanged.
+WideString profilePath(const WideString& file) {
+    if (file.size() < MAX_PATH || file.rfind(u"\\\\?\\", 0) == 0)
+        return file;
+    if (WideString path = shortPathOf(file); !path.empty())
+        return path;
+    if (const std::size_t slash = file.rfind(u'\\'); slash != WideString::npos) {
+        const WideString folder = shortPathOf(file.substr(0, slash));
+        if (!folder.empty() && folder.size() + file.size() - slash < MAX_PATH)
+            return folder + file.substr(slash);
+    }
+    if (file.size() > 2 && file[1] == u':' && file[2] == u'\\')
+        return u"\\\\?\\" + file;
+    if (file.rfind(u"\\\\", 0) == 0)
+        return u"\\\\?\\UNC\\" + file.substr(2);
+    return file;
+}
+
+} // namespace
+
 WideString readProfileString(const WideString& file, const WideString& section, const WideString& key) {
     // The call reports no "too small": a result that fills the buffer up to its last character may have
     // been cut, so the buffer grows until the value fits with room to spare.
+    const WideString path = profilePath(file);
     std::vector<wchar_t> buffer(256);
     for (;;) {
         DWORD size = static_cast<DWORD>(buffer.size());
-        DWORD length = GetPrivateProfileStringW(wide(section), wide(key), L"", buffer.data(), size, wide(file));
+        DWORD length = GetPrivateProfileStringW(wide(section), wide(key), L"", buffer.data(), size, wide(path));
         if (length != size - 1)
             return fromWide(buffer.data(), length);
         buffer.resize(buffer.size() * 2);
@@ -23,7 +59,7 @@ WideString readProfileString(const WideString& file, const WideString& section, 
 
 bool writeProfileString(const WideString& file, const WideString& section, const WideString& key,
                         const WideString& value) {
-    return WritePrivateProfileStringW(wide(section), wide(key), wide(value), wide(file)) != FALSE;
+    return WritePrivateProfileStringW(wide(section), wide(key), wide(value), wide(profilePath(file))) != FALSE;
 }
 
 } // namespace vesk::platform
