@@ -7,9 +7,14 @@ scripts/setup.sh
 
 cmake --preset host
 cmake --build --preset host
-ctest --preset host
+# Whether the shipped i686 product runs on this machine: ctest shows a skipped test without its
+# reason, so this one runs on its own, verbosely, and the log says why the suites run the x86-64
+# build instead.
+ctest --preset host --verbose --tests-regex '^wine\.product_runs_32bit$'
+ctest --preset host --exclude-regex '^wine\.product_runs_32bit$'
 
-# The host suites again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The unit and end-to-end suites again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# the end-to-end one with the real VM in the launcher's process.
 cmake --preset host-sanitize
 cmake --build --preset host-sanitize
 ctest --preset host-sanitize

@@ -14,8 +14,8 @@ def wine():
         harness.stop()  # the display and the server it may have started
         raise
     if harness.bits != 32:
-        warnings.warn(f"this machine cannot run 32-bit Windows code: the Wine suites run the x86-64 build "
-                      f"in {harness.run_build}")
+        warnings.warn(f"this machine cannot run 32-bit code ({harness.no_32bit_reason}): the Wine suites run "
+                      f"the x86-64 build in {harness.run_build}")
     yield harness
     harness.stop()
 

@@ -7,6 +7,7 @@ that ends with the runner: killing the runner, which is what `Launched.kill` doe
 Windows process too. Processes a test leaves running are killed after the test (see conftest)."""
 
 import ctypes
+import errno
 import json
 import os
 import shutil
@@ -46,6 +47,29 @@ def quote_argument(argument):
         result += "\\" * (backslashes * 2 + 1 if c == '"' else backslashes) + c
         backslashes = 0
     return result + "\\" * (backslashes * 2) + '"'
+
+
+# The i386 dynamic loader: Debian's 32-bit Wine loader is a program it starts.
+I386_LOADER = Path("/lib/ld-linux.so.2")
+
+
+def why_32bit_code_cannot_run():
+    """Why this machine cannot execute 32-bit x86 code at all, or None when it can: the i386
+    dynamic loader is run as a program. A kernel without 32-bit support refuses it (Exec format
+    error); where the processor or hypervisor refuses the 32-bit code segment, it dies by a signal."""
+    if not I386_LOADER.exists():
+        raise RuntimeError(f"{I386_LOADER} is missing: the 32-bit runtime and Wine's 32-bit loader are not "
+                           "installed (scripts/setup.sh installs them)")
+    try:
+        result = subprocess.run([str(I386_LOADER), "--version"], stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=60)
+    except OSError as error:
+        if error.errno == errno.ENOEXEC:
+            return f"the kernel refuses 32-bit programs: running {I386_LOADER} gives {error.strerror}"
+        raise
+    if result.returncode < 0:
+        return f"32-bit code faults: {I386_LOADER} dies by {signal.Signals(-result.returncode).name}"
+    return None
 
 
 class WineCommandFailed(subprocess.CalledProcessError):
@@ -302,6 +326,7 @@ class WineHarness:
         self.product_exe = self.windows_build / "src" / "vesk.exe"
         self.run_build = self.windows_build
         self.bits = 32
+        self.no_32bit_reason = None  # why the suites run the x86-64 build, when they do
         self.drive_c = self.prefix / "drive_c"
         self._display = None
         self._xvfb = None
@@ -368,10 +393,16 @@ class WineHarness:
         probe = self.wine(self.windows_build / "tools" / "run.exe", check=False, timeout=120)
         if probe.stdout.startswith(b"error usage"):
             return
+        answer = f"run.exe answered {probe.stdout!r}, {probe.stderr!r} (status {probe.returncode})"
+        # Only a machine that cannot run 32-bit code at all may fall back: anywhere else the
+        # product failing to start is a fault the suites must show, not run around.
+        reason = why_32bit_code_cannot_run()
+        if reason is None:
+            raise RuntimeError(f"this machine runs 32-bit programs, but the i686 runner does not start under Wine: {answer}")
         if self.windows64_build is None:
-            raise RuntimeError("this machine cannot run 32-bit Windows code under Wine and VESK_WINDOWS64_BUILD "
-                               f"(an x86-64 build of the same tree) is not set; probe: {probe.stdout!r} {probe.stderr!r}")
-        self.run_build, self.bits = self.windows64_build, 64
+            raise RuntimeError(f"this machine cannot run 32-bit code ({reason}) and VESK_WINDOWS64_BUILD "
+                               f"(an x86-64 build of the same tree) is not set; {answer}")
+        self.run_build, self.bits, self.no_32bit_reason = self.windows64_build, 64, reason
         for tool in ("run", "automate"):
             if not self.tool(tool).exists():
                 raise RuntimeError(f"{self.tool(tool)} is missing: build the x86-64 Windows tree first")
