@@ -20,8 +20,20 @@ def wine():
     harness.stop()
 
 
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item, call):
+    report = (yield).get_result()
+    if report.when == "call":
+        item.vesk_failed = report.failed
+
+
 @pytest.fixture(autouse=True)
-def _no_process_outlives_its_test():
-    # A test that failed half-way may leave a dialog open: end what it started, nothing else.
+def _no_process_outlives_its_test(request):
+    """A launched process still running when its test ends is that test's fault: it is ended, so
+    that the tests after it start clean, and the test fails naming it. A test must wait for what
+    it starts (Launched.wait, answer_message_boxes) or end it itself (`with`, Launched.kill).
+    After a test that failed already, what it left is part of that failure and is ended quietly."""
     yield
-    kill_leftovers()
+    left = kill_leftovers()
+    if left and not getattr(request.node, "vesk_failed", False):
+        pytest.fail("still running when the test ended (now ended): " + "; ".join(left), pytrace=False)

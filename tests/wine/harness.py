@@ -4,7 +4,8 @@ from another process, press their buttons and read their full exit codes.
 
 Every process a test starts through `launch` runs under our runner (tools/run.exe) inside a job
 that ends with the runner: killing the runner, which is what `Launched.kill` does, ends the
-Windows process too. Processes a test leaves running are killed after the test (see conftest)."""
+Windows process too. A process still running when its test ends is ended and fails that test
+(see conftest)."""
 
 import ctypes
 import errno
