@@ -36,8 +36,9 @@ def _launcher(hosting, class_file, vm, provider=None, main_class="app.Main"):
 
 
 def _log_lines(hosting):
-    text = hosting.log.read_text(encoding="utf-8") if hosting.log.exists() else ""
-    return parse_log(text)[1]
+    """The lines the stand-in has logged so far; a line still being written is left for later."""
+    text = hosting.log.read_bytes().decode("utf-8", "replace") if hosting.log.exists() else ""
+    return parse_log(text[:text.rfind("\n") + 1])[1]
 
 
 def _wait_for_line(hosting, launched, kind, name, timeout=30):
