@@ -127,4 +127,10 @@ void fatal(const std::wstring& reason) {
     ExitProcess(fatalExitCode); // not reached: TerminateProcess does not return for the own process
 }
 
+void hang(const std::wstring& reason) {
+    LogLine(L"fatal", reason).commit();
+    for (;;)
+        Sleep(INFINITE);
+}
+
 } // namespace standin

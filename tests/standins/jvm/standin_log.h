@@ -6,7 +6,8 @@
 //            functions the launcher calls on its main thread before the VM exists;
 //   lines    one line per JNI call or Java-side happening, "<kind>=<name>" followed by tab-separated
 //            "key=value" fields, values escaped as \\ \t \r \n. Kinds: "call" (a JNI function),
-//            "java" (what the scripted Java side did) and "fatal" (a misuse that ended the process).
+//            "java" (what the scripted Java side did) and "fatal" (a misuse that ended the process,
+//            or that keeps it from ever ending, as it would with a real VM).
 #pragma once
 
 #include <windows.h>
@@ -60,5 +61,9 @@ class LogLine {
 // Logs the misuse and ends the process with fatalExitCode: a call the stand-in does not know, or
 // one that no Java VM would survive, must not pass unnoticed.
 [[noreturn]] void fatal(const std::wstring& reason);
+
+// Logs the misuse and blocks the calling thread for good: where a real VM never returns, neither
+// does the stand-in, so the launch fails as it would in the field.
+[[noreturn]] void hang(const std::wstring& reason);
 
 } // namespace standin

@@ -4,6 +4,7 @@
 #include "java_text.h"
 #include "vm_options.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace standin {
@@ -103,6 +104,13 @@ Vm::Entry& Vm::addThread(std::wstring name, bool daemon) {
     entry->java.id = GetCurrentThreadId();
     entry->java.name = std::move(name);
     entry->daemon = daemon;
+    HANDLE thread = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread, SYNCHRONIZE, FALSE, 0))
+        fatal(L"cannot keep a handle of thread " + std::to_wstring(entry->java.id));
+    entry->thread.reset(thread);
+    entry->detached.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!entry->detached)
+        fatal(L"cannot make the detach event of thread " + std::to_wstring(entry->java.id));
     entries_.push_back(std::move(entry));
     return *entries_.back();
 }
@@ -158,6 +166,7 @@ jint Vm::detach() {
     if (Entry* entry = attachedEntry()) {
         entry->attached = false;
         entry->java.pending.reset();
+        SetEvent(entry->detached.get());
     }
     return JNI_OK; // detaching a thread that is not attached does nothing
 }
@@ -185,9 +194,37 @@ jint Vm::destroy() {
             return JNI_ERR;
     }
     world().waitForNonDaemonThreads();
+    waitForAttachedThreads();
     const Guard lock(mutex_);
     state_ = State::destroyed;
     return JNI_OK;
+}
+
+void Vm::waitForAttachedThreads() {
+    const DWORD self = GetCurrentThreadId();
+    for (;;) {
+        HANDLE events[2];
+        DWORD id = 0;
+        {
+            const Guard lock(mutex_);
+            const auto waited = std::find_if(entries_.begin(), entries_.end(), [&](const auto& entry) {
+                return entry->attached && !entry->daemon && entry->java.id != self;
+            });
+            if (waited == entries_.end())
+                return;
+            events[0] = (*waited)->detached.get();
+            events[1] = (*waited)->thread.get();
+            id = (*waited)->java.id;
+        }
+        // The lower index wins when both are signalled: a thread that detached and then ended left
+        // properly; only one that ended first is lost.
+        const DWORD woken = WaitForMultipleObjects(2, events, FALSE, INFINITE);
+        if (woken == WAIT_OBJECT_0 + 1)
+            hang(L"DestroyJavaVM: thread " + std::to_wstring(id) +
+                 L" ended without DetachCurrentThread; the VM waits for it for ever");
+        if (woken != WAIT_OBJECT_0)
+            fatal(L"DestroyJavaVM: cannot wait for thread " + std::to_wstring(id));
+    }
 }
 
 bool Vm::created() {
