@@ -35,6 +35,23 @@ DWORD WINAPI lingeringThread(void* parameter) {
     return 0;
 }
 
+// The daemon thread of "exitWhenFile". It sleeps until a name in the file's folder changes
+// rather than polling, and looks again after each change.
+DWORD WINAPI exitWatcherThread(void*) {
+    const Scenario& scenario = world().scenario();
+    const std::wstring path = wide(scenario.exitWhenFile);
+    const std::wstring folder = path.substr(0, path.find_last_of(L"\\/"));
+    HANDLE changes = FindFirstChangeNotificationW(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+    if (changes == INVALID_HANDLE_VALUE)
+        fatal(L"main: cannot watch the folder " + folder);
+    while (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        WaitForSingleObject(changes, INFINITE);
+        FindNextChangeNotification(changes);
+    }
+    FindCloseChangeNotification(changes);
+    world().exit(scenario.exitCode);
+}
+
 jvalue none() { return jvalue{}; }
 
 jvalue reference(std::shared_ptr<Object> object) {
@@ -243,6 +260,8 @@ jvalue JavaWorld::runMain(JavaThread& thread, const Method& method, const std::v
     print(err, scenario_.printedErr);
     if (scenario_.lingerMilliseconds)
         startLingeringThread();
+    if (!scenario_.exitWhenFile.empty())
+        startExitWatcher();
     switch (scenario_.mainAction) {
     case MainAction::returns:
         break;
@@ -299,7 +318,11 @@ void JavaWorld::describe(JavaThread& thread) {
 }
 
 void JavaWorld::exit(jint code) {
-    LogLine(L"java", L"exit").add(L"code", code).add(L"hook", exitHook_ ? L"called" : L"none").commit();
+    LogLine(L"java", L"exit")
+        .add(L"code", code)
+        .add(L"hook", exitHook_ ? L"called" : L"none")
+        .add(L"thread", static_cast<long long>(GetCurrentThreadId()))
+        .commit();
     if (exitHook_)
         exitHook_(code);
     ExitProcess(static_cast<UINT>(code));
@@ -313,6 +336,13 @@ void JavaWorld::startLingeringThread() {
         fatal(L"main: cannot start the lingering thread");
     const Guard lock(mutex_);
     nonDaemonThreads_.push_back(thread);
+}
+
+void JavaWorld::startExitWatcher() {
+    HANDLE thread = CreateThread(nullptr, 0, exitWatcherThread, nullptr, 0, nullptr);
+    if (!thread)
+        fatal(L"main: cannot start the thread that waits for the exit file");
+    CloseHandle(thread); // a daemon: nothing waits for it
 }
 
 void JavaWorld::waitForNonDaemonThreads() {

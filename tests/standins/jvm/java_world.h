@@ -100,6 +100,7 @@ class JavaWorld {
     jvalue runMain(JavaThread& thread, const Method& method, const std::vector<jvalue>& arguments);
     jvalue runSecondaryMain(const Method& method, const std::vector<jvalue>& arguments);
     void startLingeringThread();
+    void startExitWatcher();
     void print(const std::shared_ptr<OutputStream>& stream, const JavaText& text);
 
     Mutex mutex_;

@@ -95,6 +95,8 @@ bool readSetting(std::string_view key, std::string_view value, Scenario& scenari
         return readHex(value, scenario.printedErr);
     if (key == "linger")
         return readNumber(value, scenario.lingerMilliseconds);
+    if (key == "exitWhenFile")
+        return readHex(value, scenario.exitWhenFile) && !scenario.exitWhenFile.empty();
     if (key == "secondary")
         return readNumber(value, scenario.secondaryResult);
     return false;

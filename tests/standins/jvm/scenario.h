@@ -8,10 +8,13 @@
 //                                             when not main alone: main, secondaryMain (void),
 //                                             secondaryMainInt; the name in internal form, or "0x"
 //                                             and the hex of its UTF-16 code units
-//   -Dstandin.exit=<code>                     System.exit's code in "exits"
+//   -Dstandin.exit=<code>                     System.exit's code in "exits" and of "exitWhenFile"
 //   -Dstandin.trace=<hex>                     printStackTrace's text of what main throws in "throws"
 //   -Dstandin.out=<hex>, -Dstandin.err=<hex>  what main prints on System.out and System.err first
 //   -Dstandin.linger=<ms>                     main leaves a non-daemon thread running that long
+//   -Dstandin.exitWhenFile=<hex>              main leaves a daemon thread that calls System.exit
+//                                             once the file of this path exists, as an
+//                                             application ends after main has returned
 //   -Dstandin.secondary=<int>                 what secondaryMainInt returns
 //
 // Which application classes exist is not scripted: they are the class files that the class path
@@ -48,6 +51,7 @@ struct Scenario {
     JavaText printedOut;
     JavaText printedErr;
     unsigned long lingerMilliseconds = 0;
+    JavaText exitWhenFile;
     jint secondaryResult = 0;
     std::vector<EntryPoints> entryPoints;
 
