@@ -6,7 +6,9 @@ OK), the captured standard output and error, and the full exit code.
 The stand-in logs records ("event=<name>" and "key=value" lines: the library's load, the default
 arguments, the VM's creation) and one line per JNI call or scripted Java happening
 ("call=<function>", "java=<what>", "fatal=<misuse>", then tab-separated key=value fields). A run
-fails on any "fatal" line: the launcher misused JNI in a way a real VM would not survive."""
+fails on any "fatal" line: the launcher misused JNI in a way a real VM would not survive. The
+stand-in then ends the process, or, where a real VM would never return, never returns either (a
+DestroyJavaVM that waits for a thread that ended attached): the run times out naming the line."""
 
 import shutil
 import sys
@@ -49,9 +51,11 @@ def unhexed(hex_text):
 
 
 def scripted(scenario="returns", methods=None, create=None, exit_code=None, trace=None, out=None, err=None,
-             linger_ms=None):
+             linger_ms=None, exit_when_file=None):
     """The "-Dstandin.*" VM parameters of a scripted world (see tests/standins/jvm/scenario.h).
-    methods: {internal class name: entry points} for classes that have not just main."""
+    methods: {internal class name: entry points} for classes that have not just main.
+    exit_when_file: the Windows path of a file whose creation makes a daemon thread that main
+    leaves call System.exit(exit_code)."""
     options = [f"-Dstandin.scenario={scenario}"]
     for name, entry_points in (methods or {}).items():
         shown = name if name.isascii() else "0x" + hexed(name)
@@ -59,7 +63,7 @@ def scripted(scenario="returns", methods=None, create=None, exit_code=None, trac
     for key, value in (("create", create), ("exit", exit_code), ("linger", linger_ms)):
         if value is not None:
             options.append(f"-Dstandin.{key}={value}")
-    for key, text in (("trace", trace), ("out", out), ("err", err)):
+    for key, text in (("trace", trace), ("out", out), ("err", err), ("exitWhenFile", exit_when_file)):
         if text is not None:
             options.append(f"-Dstandin.{key}={hexed(text)}")
     return " ".join(options)
@@ -207,6 +211,11 @@ class HostingScene:
         write_ini(exe.with_suffix(".ini"), sections)
         return exe
 
+    def lines_so_far(self):
+        """The lines the stand-in has logged so far; a line still being written is left for later."""
+        text = self.log.read_bytes().decode("utf-8", "replace") if self.log.exists() else ""
+        return parse_log(text[:text.rfind("\n") + 1])[1]
+
     def run(self, exe, args=(), env=None, cwd=None, timeout=30, allow_fatal=False):
         """Runs the launcher to its end, answering every message box with OK."""
         self.log.unlink(missing_ok=True)
@@ -214,8 +223,13 @@ class HostingScene:
         launched = self.wine.launch(exe, args=list(args), cwd=cwd, watch=True, capture_output=True,
                                     env={"VESK_STANDIN_LOG": self.win(self.log), **(env or {})})
         with launched:
-            boxes = launched.answer_message_boxes(timeout - (time.monotonic() - started))
-            code = launched.wait(timeout=30)
+            try:
+                boxes = launched.answer_message_boxes(timeout - (time.monotonic() - started))
+                code = launched.wait(timeout=30)
+            except AssertionError as never_ended:
+                # A stand-in that waits for ever, as the real VM would, says why in its log.
+                fatal = [line.name for line in self.lines_so_far() if line.kind == "fatal"]
+                raise AssertionError(f"{never_ended}; the stand-in's fatal lines: {fatal}") from None
             stdout = launched.output("stdout").decode("utf-8", "replace")
             stderr = launched.output("stderr").decode("utf-8", "replace")
         text = self.log.read_text(encoding="utf-8") if self.log.exists() else ""

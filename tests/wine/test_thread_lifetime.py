@@ -1,7 +1,8 @@
 """The Java thread in the real launcher under Wine: with a "VM Provider" that allows IBM runtimes
-it stays in the VM after main returns and the process ends only from outside or through
-System.exit; and when the thread cannot be created with the stack asked for, the launcher's own
-thread runs the application."""
+it stays in the VM after main returns and the process ends only through System.exit; a launch that
+fails before main leaves the VM, so that its destruction, which waits as HotSpot's does for every
+attached thread, returns; and when the thread cannot be created with the stack asked for, the
+launcher's own thread runs the application."""
 
 import struct
 import time
@@ -9,12 +10,12 @@ import time
 import pytest
 
 from app_classes import app_class_file, class_folder
-from hosting_fixtures import FAILED, hosting, parse_log, scripted, write_ini
+from hosting_fixtures import DESCRIBE_HEADER, FAILED, hosting, scripted, write_ini
 
 __all__ = ["app_class_file", "hosting"]  # fixtures used by name
 
 MIB = 1024 * 1024
-ENDED_FROM_OUTSIDE = 7
+SYSTEM_EXIT = 7
 
 
 def default_stack_reserve(exe):
@@ -35,16 +36,18 @@ def _launcher(hosting, class_file, vm, provider=None, main_class="app.Main"):
     return exe
 
 
-def _log_lines(hosting):
-    """The lines the stand-in has logged so far; a line still being written is left for later."""
-    text = hosting.log.read_bytes().decode("utf-8", "replace") if hosting.log.exists() else ""
-    return parse_log(text[:text.rfind("\n") + 1])[1]
+def _after_main(hosting):
+    """A world whose main leaves a non-daemon thread that ends after 300 ms, and a daemon thread
+    that calls System.exit(7) once the file `release` exists. Nothing of the application holds
+    the process once the first has ended."""
+    release = hosting.folder / "release"
+    return scripted(linger_ms=300, exit_code=SYSTEM_EXIT, exit_when_file=hosting.win(release)), release
 
 
 def _wait_for_line(hosting, launched, kind, name, timeout=30):
     deadline = time.monotonic() + timeout
     while True:
-        lines = _log_lines(hosting)
+        lines = hosting.lines_so_far()
         if any((line.kind, line.name) == (kind, name) for line in lines):
             return lines
         assert launched.running, f"the launcher ended before {kind}={name}: {[l.name for l in lines]}"
@@ -61,10 +64,11 @@ LEAVES_VM = [None, "jrockit", "sun"]
 
 
 @pytest.mark.parametrize("provider", KEEPS_THREAD)
-def test_ibm_provider_keeps_the_process_after_main_until_ended(hosting, app_class_file, provider):
-    # main leaves a thread running for a while: once it has ended, nothing of the application
-    # holds the process, and a launcher that detached main's thread would have done so long before.
-    exe = _launcher(hosting, app_class_file, scripted(linger_ms=300), provider)
+def test_ibm_provider_keeps_the_process_after_main_until_system_exit(hosting, app_class_file, provider):
+    # A launcher that let main's thread leave would have ended the process with 0 once the
+    # non-daemon thread had ended, long before the file appears.
+    vm, release = _after_main(hosting)
+    exe = _launcher(hosting, app_class_file, vm, provider)
     hosting.log.unlink(missing_ok=True)
     with hosting.wine.launch(exe, watch=True, env={"VESK_STANDIN_LOG": hosting.win(hosting.log)}) as launched:
         lines = _wait_for_line(hosting, launched, "java", "thread ended")
@@ -74,21 +78,29 @@ def test_ibm_provider_keeps_the_process_after_main_until_ended(hosting, app_clas
         # nor destroyed it.
         assert kinds[-2:] == [("call", "ExceptionOccurred"), ("java", "thread ended")], kinds
         assert launched.running
-        ended = hosting.wine.wine(hosting.wine.tool("end_process"), launched.pid, ENDED_FROM_OUTSIDE, check=False)
-        assert ended.stdout.strip() == b"ended", ended
-        assert launched.wait() == ENDED_FROM_OUTSIDE
-    names = [line.name for line in _log_lines(hosting) if line.kind == "call"]
+        release.write_bytes(b"")
+        assert launched.wait() == SYSTEM_EXIT
+    lines = hosting.lines_so_far()
+    names = [line.name for line in lines if line.kind == "call"]
     assert "DetachCurrentThread" not in names and "DestroyJavaVM" not in names
+    (exit_line,) = [line for line in lines if (line.kind, line.name) == ("java", "exit")]
+    (main,) = [line for line in lines if (line.kind, line.name) == ("java", "main")]
+    # System.exit ran on the daemon thread, through the exit hook the launcher gave the VM.
+    assert (exit_line["code"], exit_line["hook"]) == (str(SYSTEM_EXIT), "called")
+    assert exit_line["thread"] != main["thread"]
     assert launched.seen_windows == []
 
 
 @pytest.mark.parametrize("provider", LEAVES_VM)
 def test_other_providers_leave_the_vm_and_end_after_the_last_thread(hosting, app_class_file, provider):
-    run = hosting.run(_launcher(hosting, app_class_file, scripted(linger_ms=300), provider))
+    # The same world: the daemon thread waits for a file that never comes and holds nothing.
+    vm, _ = _after_main(hosting)
+    run = hosting.run(_launcher(hosting, app_class_file, vm, provider))
     assert (run.exit_code, run.boxes) == (0, [])
     kinds = [(line.kind, line.name) for line in run.lines]
     assert kinds.index(("call", "DetachCurrentThread")) < kinds.index(("java", "thread ended"))
     assert kinds[-1] == ("call", "DestroyJavaVM")
+    assert run.java("exit") == []
 
 
 def test_ibm_provider_keeps_the_system_exit_code(hosting, app_class_file):
@@ -97,16 +109,31 @@ def test_ibm_provider_keeps_the_system_exit_code(hosting, app_class_file):
     assert not run.calls("DetachCurrentThread")
 
 
+# Launches that fail before main, each with what the user is shown: (main class, VM parameters,
+# message boxes, the start of standard error).
+FAILS_BEFORE_MAIN = {
+    "main class missing": ("app.Missing", scripted(), ["Could not find the main class app/Missing.\n"],
+                           DESCRIBE_HEADER + "java.lang.NoClassDefFoundError: app/Missing"),
+    "class without main": ("app.Main", scripted(methods={"app/Main": ["secondaryMain"]}), [],
+                           DESCRIBE_HEADER + "java.lang.NoSuchMethodError: "),
+}
+
+
 @pytest.mark.parametrize("provider", ["ibm", "any", None])
-def test_launch_that_fails_before_main_leaves_the_vm_whatever_the_provider(hosting, app_class_file, provider):
-    # The Java thread ends here, so it must leave the VM first: a real VM's destruction would wait
-    # for a thread that ended attached for good.
-    run = hosting.run(_launcher(hosting, app_class_file, scripted(), provider, main_class="app.Missing"))
-    assert (run.exit_code, run.boxes) == (FAILED, ["Could not find the main class app/Missing.\n"])
-    creator = run.creation["thread"]
-    detach, destroy = run.calls()[-2:]
-    assert (detach.name, detach["thread"], detach["result"]) == ("DetachCurrentThread", creator, "0")
-    assert destroy.name == "DestroyJavaVM"
+@pytest.mark.parametrize("case", FAILS_BEFORE_MAIN)
+def test_launch_that_fails_before_main_ends_with_its_message_whatever_the_provider(hosting, app_class_file,
+                                                                                  provider, case):
+    # The Java thread that created the VM ends here, and the teardown destroys the VM: like
+    # HotSpot's, the stand-in's destruction waits for every thread still attached, so a thread that
+    # ended without leaving the VM keeps this launch from ever ending.
+    main_class, vm, boxes, error = FAILS_BEFORE_MAIN[case]
+    exe = _launcher(hosting, app_class_file, vm, provider, main_class=main_class)
+    run = hosting.run(exe, timeout=20)
+    assert (run.exit_code, run.boxes) == (FAILED, boxes)
+    assert run.stderr.startswith(error), run.stderr
+    assert run.java("main") == []
+    destroy = run.calls()[-1]
+    assert (destroy.name, destroy["result"]) == ("DestroyJavaVM", "0")
 
 
 # --- no Java thread: the launcher's own thread runs the application --------------------------------
