@@ -1,11 +1,11 @@
 // Costs of the launch logic at scale: class path expansion over large folders, splitting long
 // parameter lines, reading versions, and the built-in block. Not a test: run and read.
 #include "config/built_in_settings.h"
+#include "core/java_version.h"
 #include "jvm/class_path.h"
 #include "jvm/vm_parameters.h"
 #include "launcher/command_line.h"
-#include "launcher/launch_context.h"
-#include "runtime/java_version.h"
+#include "shared/launch_context.h"
 
 #include <benchmark/benchmark.h>
 

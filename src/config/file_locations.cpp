@@ -1,23 +1,13 @@
 #include "config/file_locations.h"
 
 #include "config/config_paths.h"
-#include "launcher/error_reporter.h"
-#include "launcher/launch_context.h"
 #include "platform/environment.h"
 #include "platform/files.h"
-#include "platform/process.h"
 #include "platform/system.h"
+#include "shared/launch_context.h"
+#include "shared/launcher_location.h"
 
 namespace vesk {
-
-bool getModulePath(const LaunchContext& context, WideString& path) {
-    std::uint32_t error = 0;
-    if (platform::executablePath(path, error))
-        return true;
-    ErrorReporter::showErrorWith2(context.ownerWindow, ErrorReporter::loadMessage(msgWindowsException),
-                                  ErrorReporter::loadMessage(msgModulePathFailed), static_cast<std::int32_t>(error));
-    return false;
-}
 
 bool findIniFile(const LaunchContext& context, WideString& path) {
     WideString executable;

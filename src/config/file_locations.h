@@ -1,4 +1,4 @@
-// The launcher's own executable, its INI file and the per-user copies.
+// The launcher's INI file and the per-user copies.
 #pragma once
 
 #include "core/text.h"
@@ -6,9 +6,6 @@
 namespace vesk {
 
 struct LaunchContext;
-
-// The full path of the launcher's executable; shows message 202 with 208 when it cannot be had.
-bool getModulePath(const LaunchContext& context, WideString& path);
 
 // The launcher INI beside the executable; false (without a message of its own) when there is none.
 bool findIniFile(const LaunchContext& context, WideString& path);

@@ -4,11 +4,12 @@
 #include "config/file_locations.h"
 #include "config/settings_store.h"
 #include "config/split_text.h"
-#include "launcher/error_reporter.h"
-#include "launcher/launch_context.h"
 #include "platform/files.h"
 #include "platform/locale.h"
 #include "runtime/runtime_filter.h"
+#include "shared/error_reporter.h"
+#include "shared/launch_context.h"
+#include "shared/launcher_location.h"
 
 namespace vesk {
 

@@ -5,26 +5,19 @@
 #include "config/settings_model.h"
 #include "config/settings_store.h"
 #include "config/split_text.h"
+#include "core/split_command_line.h"
 #include "jvm/native_paths.h"
 #include "jvm/vm_parameters.h"
-#include "launcher/command_line.h"
-#include "launcher/error_reporter.h"
-#include "launcher/launch_context.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/locale.h"
+#include "shared/error_reporter.h"
+#include "shared/launch_context.h"
+#include "shared/launcher_location.h"
 
 namespace vesk {
 
 namespace {
-
-WideString applicationFolderOf(const LaunchContext& context, WideString& executable) {
-    if (!getModulePath(context, executable)) {
-        executable.clear();
-        return {};
-    }
-    return withoutLastComponents(executable, 1, nativePathStyle);
-}
 
 WideString expandedSetting(const SettingsSource& settings, const char16_t* section, const char16_t* key) {
     const WideString value = settings.getValue(section, key);
@@ -57,7 +50,8 @@ void expandClassPathPiece(const WideString& piece, const WideString& application
 
 WideString buildClassPath(const LaunchContext& context, const SettingsSource& settings) {
     WideString executable;
-    const WideString applicationFolder = applicationFolderOf(context, executable);
+    getModulePath(context, executable); // empty when it cannot be had: no folder, no embedded jar
+    const WideString applicationFolder = launcherFolder(executable, nativePathStyle);
     WideString classPath;
     for (const WideString& piece : splitText(settings.getValue(section::classPath, key::classPath), u";")) {
         if (piece.empty())

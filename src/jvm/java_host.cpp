@@ -2,9 +2,9 @@
 
 #include "jvm/main_class.h"
 #include "jvm/stream_redirection.h"
-#include "launcher/error_reporter.h"
-#include "launcher/launch_context.h"
 #include "platform/thread.h"
+#include "shared/error_reporter.h"
+#include "shared/launch_context.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "jvm/jvm_library.h"
 
-#include "launcher/error_reporter.h"
-#include "launcher/launch_context.h"
 #include "platform/module.h"
+#include "shared/error_reporter.h"
+#include "shared/launch_context.h"
 
 namespace vesk {
 

@@ -2,10 +2,10 @@
 
 #include "jvm/java_strings.h"
 #include "jvm/uncaught_exception.h"
-#include "launcher/error_reporter.h"
-#include "launcher/launch_context.h"
 #include "platform/sync.h"
 #include "platform/thread.h"
+#include "shared/error_reporter.h"
+#include "shared/launch_context.h"
 
 namespace vesk {
 

@@ -1,10 +1,10 @@
 #include "jvm/native_paths.h"
 
-#include "config/file_locations.h"
 #include "jvm/runtime_environment.h"
-#include "launcher/launch_context.h"
 #include "platform/environment.h"
 #include "platform/locale.h"
+#include "shared/launch_context.h"
+#include "shared/launcher_location.h"
 
 namespace vesk {
 
@@ -12,24 +12,7 @@ namespace {
 
 WideString reference(const WideString& variable) { return u"%" + variable + u"%"; }
 
-WideString applicationFolderOf(const LaunchContext& context) {
-    WideString executable;
-    if (!getModulePath(context, executable))
-        return {};
-    return withoutLastComponents(executable, 1, nativePathStyle) + separatorOf(nativePathStyle);
-}
-
 } // namespace
-
-WideString withoutLastComponents(WideString path, int count, PathStyle style) {
-    for (int i = 0; i < count; ++i) {
-        const std::size_t separator = path.rfind(separatorOf(style));
-        if (separator == WideString::npos)
-            break;
-        path.resize(separator);
-    }
-    return path;
-}
 
 WideString nativeLibraryPathTemplate(const WideString& libraryPath, const WideString& applicationFolder,
                                      const WideString& jvmLibraryPath, const WideString& searchPathVariable,
@@ -63,8 +46,11 @@ void prepareNativePaths(LaunchContext& context) {
     setRuntimeEnvironment(context);
     const WideString pathVariable = platform::searchPathVariable();
     if (!context.libraryPath.empty()) {
-        context.libraryPath = platform::expandEnvironmentStrings(nativeLibraryPathTemplate(
-            context.libraryPath, applicationFolderOf(context), context.jvmLibraryPath, pathVariable, nativePathStyle));
+        WideString executable;
+        getModulePath(context, executable); // a path that cannot be had leaves the folder empty
+        context.libraryPath = platform::expandEnvironmentStrings(
+            nativeLibraryPathTemplate(context.libraryPath, launcherFolderWithSeparator(executable, nativePathStyle),
+                                      context.jvmLibraryPath, pathVariable, nativePathStyle));
         context.jvmOptions.insert(context.jvmOptions.begin(),
                                   platform::toAnsi(u"-Djava.library.path=" + context.libraryPath));
     }

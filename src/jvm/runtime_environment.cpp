@@ -1,9 +1,9 @@
 #include "jvm/runtime_environment.h"
 
-#include "config/file_locations.h"
-#include "jvm/native_paths.h"
-#include "launcher/launch_context.h"
+#include "core/path_style.h"
 #include "platform/environment.h"
+#include "shared/launch_context.h"
+#include "shared/launcher_location.h"
 
 namespace vesk {
 

@@ -1,8 +1,8 @@
 #include "jvm/stream_redirection.h"
 
 #include "jvm/java_strings.h"
-#include "launcher/launch_context.h"
 #include "platform/files.h"
+#include "shared/launch_context.h"
 
 namespace vesk {
 

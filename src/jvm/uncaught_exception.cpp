@@ -2,8 +2,8 @@
 
 #include "jvm/java_strings.h"
 #include "jvm/stream_redirection.h"
-#include "launcher/launch_context.h"
 #include "platform/ui.h"
+#include "shared/launch_context.h"
 
 namespace vesk {
 

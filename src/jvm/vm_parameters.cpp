@@ -1,6 +1,6 @@
 #include "jvm/vm_parameters.h"
 
-#include "launcher/launch_context.h"
+#include "shared/launch_context.h"
 
 #include <array>
 

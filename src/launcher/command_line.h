@@ -1,4 +1,4 @@
-// The launcher's command line and the splitting rule it shares with the "Cmd" setting.
+// The launcher's command line: the arguments handed on to the application's main.
 #pragma once
 
 #include "core/text.h"
@@ -6,9 +6,6 @@
 namespace vesk {
 
 struct LaunchContext;
-
-// Only the space separates; a double quote is special only at the start of an argument.
-StringList splitCommandLine(const WideString& text);
 
 // Fills `arguments` from the process's command line, without the program name.
 void parseCommandLine(LaunchContext& context);

@@ -9,11 +9,11 @@
 #include "jvm/native_paths.h"
 #include "jvm/runtime_environment.h"
 #include "launcher/command_line.h"
-#include "launcher/launch_context.h"
 #include "platform/process.h"
 #include "runtime/runtime_folder.h"
 #include "runtime/runtime_not_found_dialog.h"
 #include "runtime/runtime_selection.h"
+#include "shared/launch_context.h"
 
 namespace vesk {
 
@@ -47,6 +47,13 @@ std::int32_t runLaunch(LaunchContext& context) {
         return 0;
     runExitHook(context); // a native splash screen closes before the launch ends
     return -1;
+}
+
+void endLaunch(LaunchContext& context) {
+    shutdownJavaHost(context);
+    context.instanceMapping.reset();
+    context.mainStartedEvent.reset();
+    runExitHook(context);
 }
 
 std::int32_t startPairProduct(const LaunchContext& context) {

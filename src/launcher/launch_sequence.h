@@ -15,6 +15,11 @@ bool configureLaunch(LaunchContext& context);
 // Acts on the configuration; the result becomes the process exit code.
 std::int32_t runLaunch(LaunchContext& context);
 
+// The teardown, whatever path the launch took: the VM (whose destruction waits for the
+// application's last thread), the single-instance channel, the native splash. What this launch
+// never opened stays empty and its step does nothing.
+void endLaunch(LaunchContext& context);
+
 // Starts the companion executable without arguments: 0 at once, or its exit code when
 // "Pair Return Code" asks to wait for it.
 std::int32_t startPairProduct(const LaunchContext& context);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/java_version.h"
 #include "core/text.h"
-#include "runtime/java_version.h"
 
 #include <vector>
 

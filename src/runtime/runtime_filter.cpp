@@ -1,7 +1,7 @@
 #include "runtime/runtime_filter.h"
 
-#include "launcher/launch_context.h"
 #include "platform/locale.h"
+#include "shared/launch_context.h"
 
 namespace vesk {
 

@@ -1,10 +1,10 @@
 #include "runtime/runtime_folder.h"
 
-#include "config/file_locations.h"
-#include "launcher/launch_context.h"
 #include "platform/files.h"
 #include "platform/module.h"
 #include "runtime/runtime_layout.h"
+#include "shared/launch_context.h"
+#include "shared/launcher_location.h"
 
 namespace vesk {
 

@@ -1,7 +1,7 @@
 #include "runtime/runtime_search.h"
 
-#include "launcher/launch_context.h"
 #include "runtime/runtime_folder.h"
+#include "shared/launch_context.h"
 
 namespace vesk {
 

@@ -1,8 +1,8 @@
 #include "runtime/runtime_selection.h"
 
-#include "launcher/launch_context.h"
 #include "runtime/runtime_folder.h"
 #include "runtime/runtime_search.h"
+#include "shared/launch_context.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #include "jvm/vm_parameters.h"
-#include "launcher/launch_context.h"
+#include "shared/launch_context.h"
 
 #include "fuzz_input.h"
 

@@ -1,3 +1,4 @@
+#include "core/split_command_line.h"
 #include "launcher/command_line.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "launcher/error_reporter.h"
+#include "shared/error_reporter.h"
 
 #include <gtest/gtest.h>
 

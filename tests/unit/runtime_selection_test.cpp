@@ -1,5 +1,5 @@
-#include "launcher/launch_context.h"
 #include "runtime/runtime_selection.h"
+#include "shared/launch_context.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "config/settings_model.h"
-#include "launcher/launch_context.h"
+#include "shared/launch_context.h"
 
 #include "temp_folder.h"
 

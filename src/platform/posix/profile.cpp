@@ -1,6 +1,6 @@
 #include "platform/profile.h"
 
-#include "config/ini_document.h"
+#include "platform/posix/ini_document.h"
 
 #include <cerrno>
 #include <fcntl.h>

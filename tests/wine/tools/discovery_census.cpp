@@ -27,8 +27,8 @@
 // could not be read, 2 for bad usage, 3 when the import table could not be patched.
 
 #include "config/settings_model.h"
-#include "launcher/launch_context.h"
 #include "runtime/runtime_selection.h"
+#include "shared/launch_context.h"
 
 #include "tool_support.h"
 

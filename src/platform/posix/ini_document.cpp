@@ -1,4 +1,4 @@
-#include "config/ini_document.h"
+#include "platform/posix/ini_document.h"
 
 namespace vesk {
 namespace {

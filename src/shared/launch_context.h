@@ -1,9 +1,9 @@
 // The one record of a launch: every setting, every discovery result and every handle.
 #pragma once
 
+#include "core/java_version.h"
 #include "core/text.h"
 #include "platform/handle.h"
-#include "runtime/java_version.h"
 
 #include <jni.h>
 
@@ -81,7 +81,6 @@ struct LaunchContext {
     LaunchContext() = default;
     LaunchContext(const LaunchContext&) = delete;
     LaunchContext& operator=(const LaunchContext&) = delete;
-    ~LaunchContext();
 };
 
 // Calls the native splash's close operation once, if it is still set.

@@ -1,4 +1,4 @@
-#include "runtime/java_version.h"
+#include "core/java_version.h"
 
 #include <limits>
 

@@ -1,0 +1,12 @@
+#include "shared/launch_context.h"
+
+#include <utility>
+
+namespace vesk {
+
+void runExitHook(LaunchContext& context) {
+    if (ExitHook hook = std::exchange(context.exitHook, nullptr))
+        hook();
+}
+
+} // namespace vesk

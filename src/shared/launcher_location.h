@@ -1,0 +1,22 @@
+// The launcher's own executable and the folder it lies in, which every subsystem builds paths on.
+#pragma once
+
+#include "core/path_style.h"
+#include "core/text.h"
+
+namespace vesk {
+
+struct LaunchContext;
+
+// The full path of the launcher's executable; shows message 202 with 208 when it cannot be had.
+bool getModulePath(const LaunchContext& context, WideString& path);
+
+// The launcher's folder without a trailing separator ("C:\Apps\Acme\acme.exe" gives
+// "C:\Apps\Acme"), as relative class path pieces are joined to it; empty for an empty path.
+WideString launcherFolder(const WideString& executablePath, PathStyle style);
+
+// The launcher's folder with its trailing separator ("C:\Apps\Acme\"), as the native library
+// path lists it; empty for an empty path.
+WideString launcherFolderWithSeparator(const WideString& executablePath, PathStyle style);
+
+} // namespace vesk
