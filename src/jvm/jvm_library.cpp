@@ -17,24 +17,25 @@ void reportMissingEntry(const LaunchContext& context, std::uint32_t error) {
 
 bool loadJvmLibrary(LaunchContext& context) {
     std::uint32_t error = 0;
-    void* library = platform::loadLibraryForever(context.jvmLibraryPath, error);
+    // Never unloaded: the VM runs from this library until the process ends.
+    const auto library = platform::PermanentLibrary::load(context.jvmLibraryPath, error);
     if (!library) {
         ErrorReporter::showErrorWith2(context.ownerWindow, ErrorReporter::loadMessage(msgJvmLibraryLoadFailed),
                                       context.jvmLibraryPath, static_cast<std::int32_t>(error));
         return false;
     }
-    void* create = platform::exportedFunction(library, "JNI_CreateJavaVM", error);
+    const auto create = library.function<CreateJavaVMFunction>("JNI_CreateJavaVM", error);
     if (!create) {
         reportMissingEntry(context, error);
         return false;
     }
-    void* defaults = platform::exportedFunction(library, "JNI_GetDefaultJavaVMInitArgs", error);
+    const auto defaults = library.function<DefaultInitArgsFunction>("JNI_GetDefaultJavaVMInitArgs", error);
     if (!defaults) {
         reportMissingEntry(context, error);
         return false;
     }
-    context.createJavaVMEntry = reinterpret_cast<CreateJavaVMFunction>(create);
-    context.defaultInitArgsEntry = reinterpret_cast<DefaultInitArgsFunction>(defaults);
+    context.createJavaVMEntry = create;
+    context.defaultInitArgsEntry = defaults;
     return true;
 }
 

@@ -1,7 +1,7 @@
-// Ownership of operating-system handles.
+// Kernel handles that the launch logic holds (threads, events, file mappings).
 #pragma once
 
-#include <utility>
+#include "platform/owned.h"
 
 namespace vesk::platform {
 
@@ -11,31 +11,7 @@ using WindowHandle = void*;
 using NativeHandle = void*;
 void closeNativeHandle(NativeHandle handle);
 
-// Move-only owner of one kernel handle (thread, event, file mapping...).
-class OwnedHandle {
-public:
-    OwnedHandle() = default;
-    explicit OwnedHandle(NativeHandle handle) : handle_(handle) {}
-    OwnedHandle(OwnedHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    OwnedHandle& operator=(OwnedHandle&& other) noexcept {
-        if (this != &other)
-            reset(std::exchange(other.handle_, nullptr));
-        return *this;
-    }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    ~OwnedHandle() { reset(); }
-
-    NativeHandle get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-    void reset(NativeHandle handle = nullptr) {
-        if (handle_)
-            closeNativeHandle(handle_);
-        handle_ = handle;
-    }
-
-private:
-    NativeHandle handle_ = nullptr;
-};
+// Move-only owner of one kernel handle, closed when it is reset or destroyed.
+using OwnedHandle = Owned<NativeHandle, closeNativeHandle>;
 
 } // namespace vesk::platform

@@ -1,18 +1,46 @@
-// Libraries loaded into the launcher's process for the rest of its life.
+// Libraries loaded into the launcher's process, and their exported functions by type.
 #pragma once
 
 #include "core/text.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace vesk::platform {
 
-// Loads a library by its full path with the normal search order for its dependencies. The
-// library is never unloaded; nullptr and the system error code on failure.
-void* loadLibraryForever(const WideString& path, std::uint32_t& error);
+using LibraryHandle = void*;
+
+// An exported function before it is given its type.
+using AnyFunction = void (*)();
 
 // An exported function by its plain name; nullptr and the system error code when missing.
-void* exportedFunction(void* library, const char* name, std::uint32_t& error);
+AnyFunction exportedAddress(LibraryHandle library, const char* name, std::uint32_t& error);
+
+// The same, typed. `Function` must be the export's real pointer type: no cast can check that.
+template <typename Function> Function exportedFunction(LibraryHandle library, const char* name, std::uint32_t& error) {
+    static_assert(std::is_pointer_v<Function> && std::is_function_v<std::remove_pointer_t<Function>>,
+                  "an exported function is looked up as a function pointer type");
+    return reinterpret_cast<Function>(exportedAddress(library, name, error));
+}
+
+// A library loaded by its full path, with the normal search order for its dependencies, for the
+// rest of the process's life. It is never unloaded, so it has no owner: code of the library (the
+// VM's) runs until the process ends.
+class PermanentLibrary {
+public:
+    // An empty library and the system error code on failure.
+    static PermanentLibrary load(const WideString& path, std::uint32_t& error);
+
+    explicit operator bool() const { return handle_ != nullptr; }
+
+    // auto create = library.function<CreateJavaVMFunction>("JNI_CreateJavaVM", error);
+    template <typename Function> Function function(const char* name, std::uint32_t& error) const {
+        return exportedFunction<Function>(handle_, name, error);
+    }
+
+private:
+    LibraryHandle handle_ = nullptr;
+};
 
 // True when the file is a valid executable image built for another machine than this
 // process's, so that it cannot be loaded here. Files that cannot be read count as loadable.

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "core/text.h"
+#include "platform/owned.h"
 
 #include <cstdint>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace vesk::platform {
@@ -13,20 +13,16 @@ namespace vesk::platform {
 // The default view of this process, or the 64-bit view (from a 32-bit process on 64-bit Windows).
 enum class RegistryView { standard, wide64 };
 
+// Closes a key that RegistryKey opened.
+void closeRegistryKey(void* key);
+
 // One open key, closed by its destructor. The host has no registry: no key ever opens there.
 class RegistryKey {
 public:
-    RegistryKey() = default;
-    RegistryKey(RegistryKey&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    RegistryKey& operator=(RegistryKey&& other) noexcept;
-    RegistryKey(const RegistryKey&) = delete;
-    RegistryKey& operator=(const RegistryKey&) = delete;
-    ~RegistryKey();
-
     // Opens (never creates) HKEY_LOCAL_MACHINE\<path> for reading in the given view.
     static RegistryKey openLocalMachine(const WideString& path, RegistryView view);
 
-    explicit operator bool() const { return handle_ != nullptr; }
+    explicit operator bool() const { return key_ != nullptr; }
 
     // Names of the direct subkeys, in the order the registry enumerates them.
     StringList subkeyNames() const;
@@ -35,8 +31,7 @@ public:
     std::optional<std::vector<std::uint8_t>> valueData(const WideString& name) const;
 
 private:
-    explicit RegistryKey(void* handle) : handle_(handle) {}
-    void* handle_ = nullptr;
+  Owned<void*, closeRegistryKey> key_;
 };
 
 } // namespace vesk::platform

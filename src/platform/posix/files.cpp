@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/posix/owned_handles.h"
+
 #include <cerrno>
 #include <dirent.h>
 #include <fnmatch.h>
@@ -38,13 +40,12 @@ StringList findFiles(const WideString& pattern) {
             names.push_back(fromUtf8(name));
         return names;
     }
-    DIR* directory = opendir(folder.c_str());
+    const OwnedDirectory directory(opendir(folder.c_str()));
     if (!directory)
         return names;
-    while (const dirent* entry = readdir(directory))
+    while (const dirent* entry = readdir(directory.get()))
         if (fnmatch(name.c_str(), entry->d_name, 0) == 0)
             names.push_back(fromUtf8(entry->d_name));
-    closedir(directory);
     return names;
 }
 

@@ -8,19 +8,20 @@
 
 namespace vesk::platform {
 
-void* loadLibraryForever(const WideString& path, std::uint32_t& error) {
+PermanentLibrary PermanentLibrary::load(const WideString& path, std::uint32_t& error) {
     errno = 0;
-    void* library = dlopen(toUtf8(path).c_str(), RTLD_NOW | RTLD_GLOBAL);
+    PermanentLibrary library;
+    library.handle_ = dlopen(toUtf8(path).c_str(), RTLD_NOW | RTLD_GLOBAL);
     if (!library)
         error = static_cast<std::uint32_t>(errno != 0 ? errno : ENOEXEC);
     return library;
 }
 
-void* exportedFunction(void* library, const char* name, std::uint32_t& error) {
+AnyFunction exportedAddress(LibraryHandle library, const char* name, std::uint32_t& error) {
     void* function = dlsym(library, name);
     if (!function)
         error = static_cast<std::uint32_t>(ENOENT);
-    return function;
+    return reinterpret_cast<AnyFunction>(function);
 }
 
 bool isForeignArchitectureImage(const WideString& path) {

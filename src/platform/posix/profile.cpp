@@ -2,12 +2,13 @@
 
 #include "platform/posix/ini_document.h"
 
+#include "platform/posix/owned_handles.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <string>
-#include <utility>
 
 namespace vesk::platform {
 namespace {
@@ -15,28 +16,11 @@ namespace {
 // The host's ANSI code page: what a file without byte order mark is read and a new file is written in.
 constexpr AnsiCodePage kHostCodePage = AnsiCodePage::Utf8;
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closes now, so that a failure to write out the last data is seen.
-    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
-private:
-    int fd_;
-};
-
 enum class ReadResult { Read, Missing, Failed };
 
 ReadResult readWholeFile(const std::string& path, std::string& bytes) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0)
+    const OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file)
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     char chunk[16384];
     for (;;) {
@@ -53,8 +37,8 @@ ReadResult readWholeFile(const std::string& path, std::string& bytes) {
 }
 
 bool writeWholeFile(const std::string& path, const std::string& bytes) {
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (file.get() < 0)
+    OwnedDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!file)
         return false;
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -66,7 +50,8 @@ bool writeWholeFile(const std::string& path, const std::string& bytes) {
         }
         done += static_cast<std::size_t>(count);
     }
-    return file.close();
+    // Closed here rather than by the owner, so that a failure to write out the last data is seen.
+    return ::close(file.release()) == 0;
 }
 
 } // namespace

@@ -3,12 +3,7 @@
 namespace vesk::platform {
 
 // The host has no registry: no key opens, so the installed-runtime search finds nothing.
-RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept {
-    handle_ = std::exchange(other.handle_, nullptr);
-    return *this;
-}
-
-RegistryKey::~RegistryKey() = default;
+void closeRegistryKey(void*) {}
 
 RegistryKey RegistryKey::openLocalMachine(const WideString&, RegistryView) { return {}; }
 

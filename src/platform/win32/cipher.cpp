@@ -1,7 +1,6 @@
 #include "platform/cipher.h"
 
-#include <windows.h>
-#include <wincrypt.h>
+#include "platform/win32/owned_handles.h"
 
 namespace vesk::platform {
 
@@ -9,65 +8,6 @@ namespace {
 
 // The container opened on systems whose providers cannot work without one.
 constexpr wchar_t kContainerName[] = L"Vesk Launcher";
-
-class CryptContext {
-public:
-    CryptContext() = default;
-    CryptContext(const CryptContext&) = delete;
-    CryptContext& operator=(const CryptContext&) = delete;
-    ~CryptContext() {
-        if (handle_)
-            CryptReleaseContext(handle_, 0);
-    }
-
-    bool acquire(const wchar_t* container, DWORD flags) {
-        HCRYPTPROV handle = 0;
-        if (!CryptAcquireContextW(&handle, container, MS_DEF_PROV_W, PROV_RSA_FULL, flags))
-            return false;
-        handle_ = handle;
-        return true;
-    }
-    HCRYPTPROV get() const { return handle_; }
-
-private:
-    HCRYPTPROV handle_ = 0;
-};
-
-class CryptHash {
-public:
-    CryptHash() = default;
-    CryptHash(const CryptHash&) = delete;
-    CryptHash& operator=(const CryptHash&) = delete;
-    ~CryptHash() {
-        if (handle_)
-            CryptDestroyHash(handle_);
-    }
-
-    bool create(HCRYPTPROV provider, ALG_ID algorithm) { return CryptCreateHash(provider, algorithm, 0, 0, &handle_); }
-    HCRYPTHASH get() const { return handle_; }
-
-private:
-    HCRYPTHASH handle_ = 0;
-};
-
-class CryptKey {
-public:
-    CryptKey() = default;
-    CryptKey(const CryptKey&) = delete;
-    CryptKey& operator=(const CryptKey&) = delete;
-    ~CryptKey() {
-        if (handle_)
-            CryptDestroyKey(handle_);
-    }
-
-    bool derive(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTHASH hash) {
-        return CryptDeriveKey(provider, algorithm, hash, 0, &handle_);
-    }
-    HCRYPTKEY get() const { return handle_; }
-
-private:
-    HCRYPTKEY handle_ = 0;
-};
 
 // Win32s and the first Windows 95 have providers that refuse a context without a key container.
 bool needsKeyContainer() {
@@ -81,29 +21,39 @@ bool needsKeyContainer() {
            version.dwMinorVersion == 0;
 }
 
-bool acquireProvider(CryptContext& context) {
+bool acquire(OwnedCryptProvider& provider, const wchar_t* container, DWORD flags) {
+    HCRYPTPROV handle = 0;
+    if (!CryptAcquireContextW(&handle, container, MS_DEF_PROV_W, PROV_RSA_FULL, flags))
+        return false;
+    provider.reset(handle);
+    return true;
+}
+
+bool acquireProvider(OwnedCryptProvider& provider) {
     if (needsKeyContainer()) {
-        if (context.acquire(kContainerName, 0) || context.acquire(kContainerName, CRYPT_NEWKEYSET))
+        if (acquire(provider, kContainerName, 0) || acquire(provider, kContainerName, CRYPT_NEWKEYSET))
             return true;
     }
-    return context.acquire(nullptr, CRYPT_VERIFYCONTEXT);
+    return acquire(provider, nullptr, CRYPT_VERIFYCONTEXT);
 }
 
 enum class Direction { Encipher, Decipher };
 
 bool transform(std::string_view passphrase, std::vector<std::uint8_t>& data, Direction direction) {
-    CryptContext context;
-    if (!acquireProvider(context))
+    OwnedCryptProvider provider;
+    if (!acquireProvider(provider))
         return false;
-    CryptHash hash;
-    if (!hash.create(context.get(), CALG_MD5))
+    HCRYPTHASH hashHandle = 0;
+    if (!CryptCreateHash(provider.get(), CALG_MD5, 0, 0, &hashHandle))
         return false;
+    const OwnedCryptHash hash(hashHandle);
     if (!CryptHashData(hash.get(), reinterpret_cast<const BYTE*>(passphrase.data()),
                        static_cast<DWORD>(passphrase.size()), 0))
         return false;
-    CryptKey key;
-    if (!key.derive(context.get(), CALG_RC4, hash.get()))
+    HCRYPTKEY keyHandle = 0;
+    if (!CryptDeriveKey(provider.get(), CALG_RC4, hash.get(), 0, &keyHandle))
         return false;
+    const OwnedCryptKey key(keyHandle);
     if (data.empty())
         return true;
     // RC4 is a stream cipher: the output is as long as the input, and one final call does it all.

@@ -1,35 +1,22 @@
 #include "platform/files.h"
 
+#include "platform/win32/owned_handles.h"
 #include "platform/win32/wide.h"
-
-#include <windows.h>
 
 namespace vesk::platform {
 
 namespace {
 
-// A find handle, closed when the search ends.
-class FindSearch {
-public:
-    FindSearch(const WideString& pattern, WIN32_FIND_DATAW& data) : handle_(FindFirstFileW(wide(pattern), &data)) {}
-    ~FindSearch() {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            FindClose(handle_);
-    }
-    FindSearch(const FindSearch&) = delete;
-    FindSearch& operator=(const FindSearch&) = delete;
-    bool found() const { return handle_ != INVALID_HANDLE_VALUE; }
-    bool next(WIN32_FIND_DATAW& data) { return FindNextFileW(handle_, &data) != FALSE; }
-
-private:
-    HANDLE handle_;
-};
+// The first match of a search, and the handle that finds the next ones.
+OwnedFind findFirst(const WideString& pattern, WIN32_FIND_DATAW& data) {
+    return OwnedFind(validOrNull(FindFirstFileW(wide(pattern), &data)));
+}
 
 } // namespace
 
 bool fileExists(const WideString& path) {
     WIN32_FIND_DATAW data;
-    return FindSearch(path, data).found();
+    return findFirst(path, data) != nullptr;
 }
 
 void createDirectory(const WideString& path) { CreateDirectoryW(wide(path), nullptr); }
@@ -46,12 +33,12 @@ void removeFolder(const WideString& path) { RemoveDirectoryW(wide(path)); }
 StringList findFiles(const WideString& pattern) {
     StringList names;
     WIN32_FIND_DATAW data;
-    FindSearch search(pattern, data);
-    if (!search.found())
+    const OwnedFind search = findFirst(pattern, data);
+    if (!search)
         return names;
     do
         names.push_back(fromWide(data.cFileName));
-    while (search.next(data));
+    while (FindNextFileW(search.get(), &data));
     return names;
 }
 

@@ -1,42 +1,11 @@
 #include "platform/module.h"
 
+#include "platform/win32/owned_handles.h"
 #include "platform/win32/wide.h"
-
-#include <windows.h>
 
 namespace vesk::platform {
 
 namespace {
-
-// Owners of the handles of one architecture check.
-struct FileHandle {
-    HANDLE handle;
-    ~FileHandle() {
-        if (handle != INVALID_HANDLE_VALUE)
-            CloseHandle(handle);
-    }
-};
-struct MappingHandle {
-    HANDLE handle;
-    ~MappingHandle() {
-        if (handle)
-            CloseHandle(handle);
-    }
-};
-struct MappedView {
-    const void* address;
-    ~MappedView() {
-        if (address)
-            UnmapViewOfFile(address);
-    }
-};
-struct LibraryHandle {
-    HMODULE handle;
-    ~LibraryHandle() {
-        if (handle)
-            FreeLibrary(handle);
-    }
-};
 
 using ImageNtHeaderFunction = PIMAGE_NT_HEADERS(WINAPI*)(PVOID);
 
@@ -62,36 +31,37 @@ HMODULE loadSystemDbghelp() {
 
 } // namespace
 
-void* loadLibraryForever(const WideString& path, std::uint32_t& error) {
-    HMODULE library = LoadLibraryW(wide(path));
+PermanentLibrary PermanentLibrary::load(const WideString& path, std::uint32_t& error) {
+    PermanentLibrary library;
+    library.handle_ = LoadLibraryW(wide(path));
     if (!library)
         error = GetLastError();
     return library;
 }
 
-void* exportedFunction(void* library, const char* name, std::uint32_t& error) {
-    FARPROC function = GetProcAddress(static_cast<HMODULE>(library), name);
+AnyFunction exportedAddress(LibraryHandle library, const char* name, std::uint32_t& error) {
+    const FARPROC function = GetProcAddress(static_cast<HMODULE>(library), name);
     if (!function)
         error = GetLastError();
-    return reinterpret_cast<void*>(function);
+    return reinterpret_cast<AnyFunction>(function);
 }
 
 bool isForeignArchitectureImage(const WideString& path) {
-    const FileHandle file{CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (file.handle == INVALID_HANDLE_VALUE)
+    const OwnedHandle file(validOrNull(CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                   FILE_ATTRIBUTE_NORMAL, nullptr)));
+    if (!file)
         return false;
-    const MappingHandle mapping{CreateFileMappingW(file.handle, nullptr, PAGE_READONLY, 0, 0, nullptr)};
-    if (!mapping.handle)
+    const OwnedHandle mapping(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+    if (!mapping)
         return false;
-    const MappedView view{MapViewOfFile(mapping.handle, FILE_MAP_READ, 0, 0, 0)};
-    if (!view.address)
+    const OwnedView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
+    if (!view)
         return false;
 
     LARGE_INTEGER fileSize{};
-    if (!GetFileSizeEx(file.handle, &fileSize) || fileSize.QuadPart < static_cast<LONGLONG>(sizeof(IMAGE_DOS_HEADER)))
+    if (!GetFileSizeEx(file.get(), &fileSize) || fileSize.QuadPart < static_cast<LONGLONG>(sizeof(IMAGE_DOS_HEADER)))
         return false;
-    const auto* dosHeader = static_cast<const IMAGE_DOS_HEADER*>(view.address);
+    const auto* dosHeader = static_cast<const IMAGE_DOS_HEADER*>(view.get());
     if (dosHeader->e_magic != IMAGE_DOS_SIGNATURE)
         return false;
     // The headers must lie inside the file: a damaged offset must not make us read past the view.
@@ -99,14 +69,14 @@ bool isForeignArchitectureImage(const WideString& path) {
         static_cast<LONGLONG>(static_cast<ULONG>(dosHeader->e_lfanew)) + sizeof(DWORD) + sizeof(IMAGE_FILE_HEADER);
     if (dosHeader->e_lfanew < 0 || headersEnd > fileSize.QuadPart)
         return false;
-    const LibraryHandle dbghelp{loadSystemDbghelp()};
-    if (!dbghelp.handle)
+    const OwnedLibrary dbghelp(loadSystemDbghelp());
+    if (!dbghelp)
         return false;
-    const auto imageNtHeader = reinterpret_cast<ImageNtHeaderFunction>(
-        reinterpret_cast<void*>(GetProcAddress(dbghelp.handle, "ImageNtHeader")));
+    std::uint32_t error = 0;
+    const auto imageNtHeader = exportedFunction<ImageNtHeaderFunction>(dbghelp.get(), "ImageNtHeader", error);
     if (!imageNtHeader)
         return false;
-    const IMAGE_NT_HEADERS* headers = imageNtHeader(const_cast<void*>(view.address));
+    const IMAGE_NT_HEADERS* headers = imageNtHeader(const_cast<void*>(view.get()));
     if (!headers || headers->Signature != IMAGE_NT_SIGNATURE)
         return false;
     return headers->FileHeader.Machine != ownMachine;

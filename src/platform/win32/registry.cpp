@@ -6,19 +6,7 @@
 
 namespace vesk::platform {
 
-RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept {
-    if (this != &other) {
-        if (handle_)
-            RegCloseKey(static_cast<HKEY>(handle_));
-        handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-}
-
-RegistryKey::~RegistryKey() {
-    if (handle_)
-        RegCloseKey(static_cast<HKEY>(handle_));
-}
+void closeRegistryKey(void* key) { RegCloseKey(static_cast<HKEY>(key)); }
 
 RegistryKey RegistryKey::openLocalMachine(const WideString& path, RegistryView view) {
     REGSAM access = KEY_READ;
@@ -27,17 +15,19 @@ RegistryKey RegistryKey::openLocalMachine(const WideString& path, RegistryView v
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wide(path), 0, access, &key) != ERROR_SUCCESS)
         return {};
-    return RegistryKey(key);
+    RegistryKey opened;
+    opened.key_.reset(key);
+    return opened;
 }
 
 StringList RegistryKey::subkeyNames() const {
     StringList names;
-    if (!handle_)
+    if (!key_)
         return names;
     for (DWORD index = 0;; ++index) {
         wchar_t name[256]; // the registry limits a key name to 255 characters
         DWORD length = 256;
-        if (RegEnumKeyExW(static_cast<HKEY>(handle_), index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+        if (RegEnumKeyExW(static_cast<HKEY>(key_.get()), index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
             ERROR_SUCCESS)
             break;
         names.push_back(fromWide(name, length));
@@ -46,14 +36,15 @@ StringList RegistryKey::subkeyNames() const {
 }
 
 std::optional<std::vector<std::uint8_t>> RegistryKey::valueData(const WideString& name) const {
-    if (!handle_)
+    if (!key_)
         return std::nullopt;
     DWORD size = 0;
-    if (RegQueryValueExW(static_cast<HKEY>(handle_), wide(name), nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS ||
+    if (RegQueryValueExW(static_cast<HKEY>(key_.get()), wide(name), nullptr, nullptr, nullptr, &size) !=
+            ERROR_SUCCESS ||
         size == 0)
         return std::nullopt;
     std::vector<std::uint8_t> data(size);
-    if (RegQueryValueExW(static_cast<HKEY>(handle_), wide(name), nullptr, nullptr, data.data(), &size) !=
+    if (RegQueryValueExW(static_cast<HKEY>(key_.get()), wide(name), nullptr, nullptr, data.data(), &size) !=
         ERROR_SUCCESS)
         return std::nullopt;
     data.resize(size);
