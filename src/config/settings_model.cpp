@@ -52,12 +52,12 @@ WideString configuredRuntimeFolder(const LaunchContext& context, const SettingsS
 
 bool isYes(const WideString& value) { return platform::compareNoCase(value, u"Yes") == 0; }
 
-int vmTypeOf(const WideString& value) {
+VmType vmTypeOf(const WideString& value) {
     if (value == u"server")
-        return 1;
+        return VmType::server;
     if (value == u"favor_server")
-        return 2;
-    return 0;
+        return VmType::favorServer;
+    return VmType::any;
 }
 
 bool readLaunchSettings(LaunchContext& context) {

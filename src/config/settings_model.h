@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/text.h"
+#include "shared/vm_type.h"
 
 namespace vesk {
 
@@ -49,8 +50,8 @@ inline constexpr char16_t preferNativeSplashScreen[] = u"Preffer Native Splash S
 // "Yes" in any case, by the user's locale.
 bool isYes(const WideString& value);
 
-// "server" gives 1, "favor_server" 2, anything else 0.
-int vmTypeOf(const WideString& value);
+// "server" and "favor_server" (exact) name their VM types; anything else is any VM.
+VmType vmTypeOf(const WideString& value);
 
 // Reads the product, runtime and launch keys into the context. False when the configure phase
 // must fail: no INI path, or no "Main Class" (after message 210).

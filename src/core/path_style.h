@@ -1,8 +1,6 @@
 // Path rules are pure functions of their inputs; the separator style is one of them.
 #pragma once
 
-#include "core/text.h"
-
 namespace vesk {
 
 enum class PathStyle { windows, posix };
@@ -12,9 +10,6 @@ constexpr char16_t separatorOf(PathStyle style) { return style == PathStyle::win
 
 // Between the folders of a search path such as Path or java.library.path.
 constexpr char16_t listSeparatorOf(PathStyle style) { return style == PathStyle::windows ? u';' : u':'; }
-
-// Cuts the text at its last separator `count` times; a text without one stays as it is.
-WideString withoutLastComponents(WideString path, int count, PathStyle style);
 
 #ifdef _WIN32
 constexpr PathStyle nativePathStyle = PathStyle::windows;

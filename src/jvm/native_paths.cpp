@@ -14,6 +14,16 @@ WideString reference(const WideString& variable) { return u"%" + variable + u"%"
 
 } // namespace
 
+WideString withoutLastComponents(WideString path, int count, PathStyle style) {
+    for (int i = 0; i < count; ++i) {
+        const std::size_t separator = path.rfind(separatorOf(style));
+        if (separator == WideString::npos)
+            break;
+        path.resize(separator);
+    }
+    return path;
+}
+
 WideString nativeLibraryPathTemplate(const WideString& libraryPath, const WideString& applicationFolder,
                                      const WideString& jvmLibraryPath, const WideString& searchPathVariable,
                                      PathStyle style) {

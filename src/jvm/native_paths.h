@@ -8,6 +8,9 @@ namespace vesk {
 
 struct LaunchContext;
 
+// Cuts the text at its last separator `count` times; a text without one stays as it is.
+WideString withoutLastComponents(WideString path, int count, PathStyle style);
+
 // "Library Path", the application folder, ".", the old search path and the runtime's lib
 // folder, before environment references are expanded.
 WideString nativeLibraryPathTemplate(const WideString& libraryPath, const WideString& applicationFolder,

@@ -1,6 +1,6 @@
 #include "jvm/runtime_environment.h"
 
-#include "core/path_style.h"
+#include "jvm/native_paths.h"
 #include "platform/environment.h"
 #include "shared/launch_context.h"
 #include "shared/launcher_location.h"

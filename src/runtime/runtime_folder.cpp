@@ -8,13 +8,6 @@
 
 namespace vesk {
 
-namespace {
-
-constexpr int serverOnly = 1;
-constexpr int favorServer = 2;
-
-} // namespace
-
 WideString withTrailingSeparator(WideString folder) {
     const char16_t separator = separatorOf(nativePathStyle);
     if (folder.empty() || folder.back() != separator)
@@ -22,13 +15,13 @@ WideString withTrailingSeparator(WideString folder) {
     return folder;
 }
 
-JvmLibrary findJvmLibrary(const WideString& folder, int vmType) {
+JvmLibrary findJvmLibrary(const WideString& folder, VmType vmType) {
     const RuntimeLayout& layout = nativeRuntimeLayout;
-    if (vmType == serverOnly || vmType == favorServer) {
+    if (vmType == VmType::server || vmType == VmType::favorServer) {
         WideString server = folder + layout.serverLibrary;
         if (platform::fileExists(server))
             return {std::move(server), true};
-        if (vmType == serverOnly)
+        if (vmType == VmType::server)
             return {};
     }
     for (const char16_t* relative : layout.libraries) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/text.h"
+#include "shared/vm_type.h"
 
 namespace vesk {
 
@@ -12,9 +13,9 @@ struct JvmLibrary {
     bool serverVm = false;
 };
 
-// VM type 1 accepts only a server VM; 2 prefers it; anything else takes the first found.
-// The folder ends with a separator and is used unchanged.
-JvmLibrary findJvmLibrary(const WideString& folder, int vmType);
+// The server VM for `server` (or none), the server VM if there is one for `favorServer`, the
+// first VM found for `any`. The folder ends with a separator and is used unchanged.
+JvmLibrary findJvmLibrary(const WideString& folder, VmType vmType);
 
 bool isRuntimeFolder(const WideString& folder);
 

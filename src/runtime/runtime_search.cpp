@@ -81,7 +81,8 @@ void searchVendorKey(const LaunchContext& context, const VendorKey& key, platfor
             home += u"jre\\";
         // A JavaSoft JRE's client VM counts when the server VM is only favoured.
         const bool javaSoftRuntime = key.vendor == Vendor::javaSoft && key.kind == Kind::runtimeEnvironment;
-        const int lookupType = javaSoftRuntime && context.vmType == 2 ? 0 : context.vmType;
+        const VmType lookupType =
+            javaSoftRuntime && context.vmType == VmType::favorServer ? VmType::any : context.vmType;
         const JvmLibrary library = findJvmLibrary(home, lookupType);
         if (library.path.empty())
             continue;

@@ -30,7 +30,7 @@ void rankCandidates(const LaunchContext& context, CandidateList& candidates) {
     std::stable_sort(candidates.begin(), candidates.end(), [&](const RuntimeCandidate& a, const RuntimeCandidate& b) {
         if (context.favorKind && a.preferred != b.preferred)
             return a.preferred;
-        if (context.vmType == 2 && a.hasServerVm != b.hasServerVm)
+        if (context.vmType == VmType::favorServer && a.hasServerVm != b.hasServerVm)
             return a.hasServerVm;
         return JavaVersion::compare(a.version, b.version) > 0;
     });

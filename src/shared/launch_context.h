@@ -4,6 +4,7 @@
 #include "core/java_version.h"
 #include "core/text.h"
 #include "platform/handle.h"
+#include "shared/vm_type.h"
 
 #include <jni.h>
 
@@ -30,7 +31,7 @@ struct LaunchContext {
     std::uint32_t splashThreadId = 0;
     WideString splashImage;
     WideString splashShadow;
-    std::int32_t vmType = 0;
+    VmType vmType = VmType::any;
     WideString jvmLibraryPath;
     JavaVM* javaVM = nullptr;
     JNIEnv* jniEnv = nullptr;

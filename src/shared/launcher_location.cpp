@@ -15,14 +15,4 @@ bool getModulePath(const LaunchContext& context, WideString& path) {
     return false;
 }
 
-WideString launcherFolder(const WideString& executablePath, PathStyle style) {
-    return withoutLastComponents(executablePath, 1, style);
-}
-
-WideString launcherFolderWithSeparator(const WideString& executablePath, PathStyle style) {
-    if (executablePath.empty())
-        return {};
-    return launcherFolder(executablePath, style) + separatorOf(style);
-}
-
 } // namespace vesk

@@ -12,11 +12,19 @@ struct LaunchContext;
 bool getModulePath(const LaunchContext& context, WideString& path);
 
 // The launcher's folder without a trailing separator ("C:\Apps\Acme\acme.exe" gives
-// "C:\Apps\Acme"), as relative class path pieces are joined to it; empty for an empty path.
-WideString launcherFolder(const WideString& executablePath, PathStyle style);
+// "C:\Apps\Acme"), as relative class path pieces are joined to it. A path without a separator
+// stays whole; an empty one gives an empty folder.
+inline WideString launcherFolder(const WideString& executablePath, PathStyle style) {
+    return executablePath.substr(0, executablePath.rfind(separatorOf(style)));
+}
 
 // The launcher's folder with its trailing separator ("C:\Apps\Acme\"), as the native library
 // path lists it; empty for an empty path.
-WideString launcherFolderWithSeparator(const WideString& executablePath, PathStyle style);
+inline WideString launcherFolderWithSeparator(const WideString& executablePath, PathStyle style) {
+    WideString folder = launcherFolder(executablePath, style);
+    if (!executablePath.empty())
+        folder += separatorOf(style);
+    return folder;
+}
 
 } // namespace vesk

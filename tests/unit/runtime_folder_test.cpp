@@ -11,17 +11,23 @@ namespace {
 TEST(RuntimeFolderTest, FindsTheLibraryForEachVmType) {
     struct Case {
         std::vector<const char*> kinds;
-        int vmType;
+        VmType vmType;
         const char* expectedKind; // nullptr: none found
         bool server;
     };
     const Case cases[] = {
-        {{"client", "server"}, 0, "client", false}, {{"client", "server"}, 1, "server", true},
-        {{"client", "server"}, 2, "server", true},  {{"client"}, 1, nullptr, false},
-        {{"client"}, 2, "client", false},           {{"jrockit"}, 0, "jrockit", false},
-        {{"jrockit"}, 2, "jrockit", false},         {{"jrockit"}, 1, nullptr, false},
-        {{"server", "hotspot"}, 0, "hotspot", false}, {{"server"}, 0, "server", true},
-        {{"classic", "hotspot"}, 7, "classic", false}, {{}, 0, nullptr, false},
+        {{"client", "server"}, VmType::any, "client", false},
+        {{"client", "server"}, VmType::server, "server", true},
+        {{"client", "server"}, VmType::favorServer, "server", true},
+        {{"client"}, VmType::server, nullptr, false},
+        {{"client"}, VmType::favorServer, "client", false},
+        {{"jrockit"}, VmType::any, "jrockit", false},
+        {{"jrockit"}, VmType::favorServer, "jrockit", false},
+        {{"jrockit"}, VmType::server, nullptr, false},
+        {{"server", "hotspot"}, VmType::any, "hotspot", false},
+        {{"server"}, VmType::any, "server", true},
+        {{"classic", "hotspot"}, VmType::any, "classic", false},
+        {{}, VmType::any, nullptr, false},
     };
     for (const Case& c : cases) {
         testing::TempFolder runtime;
@@ -31,7 +37,8 @@ TEST(RuntimeFolderTest, FindsTheLibraryForEachVmType) {
         const JvmLibrary library = findJvmLibrary(folder, c.vmType);
         const WideString expected =
             c.expectedKind ? folder + u"lib/" + fromUtf8(c.expectedKind) + u"/libjvm.so" : WideString();
-        EXPECT_EQ(library.path, expected) << c.vmType << " " << (c.expectedKind ? c.expectedKind : "-");
+        EXPECT_EQ(library.path, expected)
+            << static_cast<int>(c.vmType) << " " << (c.expectedKind ? c.expectedKind : "-");
         EXPECT_EQ(library.serverVm, c.server);
     }
 }

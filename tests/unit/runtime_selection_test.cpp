@@ -25,15 +25,15 @@ TEST(RuntimeSelectionTest, RanksByPreferenceThenServerVmThenVersionAndKeepsTheFo
     };
     struct Case {
         bool favorKind;
-        int vmType;
+        VmType vmType;
         StringList order;
     };
     const Case cases[] = {
-        {true, 0, {u"jre16", u"jre16b", u"jre15", u"jre14s", u"jdk16"}},
-        {false, 0, {u"jre16", u"jre16b", u"jdk16", u"jre15", u"jre14s"}},
-        {true, 2, {u"jre16b", u"jre14s", u"jre16", u"jre15", u"jdk16"}},
-        {false, 2, {u"jre16b", u"jre14s", u"jre16", u"jdk16", u"jre15"}},
-        {true, 1, {u"jre16", u"jre16b", u"jre15", u"jre14s", u"jdk16"}},
+        {true, VmType::any, {u"jre16", u"jre16b", u"jre15", u"jre14s", u"jdk16"}},
+        {false, VmType::any, {u"jre16", u"jre16b", u"jdk16", u"jre15", u"jre14s"}},
+        {true, VmType::favorServer, {u"jre16b", u"jre14s", u"jre16", u"jre15", u"jdk16"}},
+        {false, VmType::favorServer, {u"jre16b", u"jre14s", u"jre16", u"jdk16", u"jre15"}},
+        {true, VmType::server, {u"jre16", u"jre16b", u"jre15", u"jre14s", u"jdk16"}},
     };
     for (const Case& c : cases) {
         LaunchContext context;
@@ -41,7 +41,7 @@ TEST(RuntimeSelectionTest, RanksByPreferenceThenServerVmThenVersionAndKeepsTheFo
         context.vmType = c.vmType;
         CandidateList list = found;
         rankCandidates(context, list);
-        EXPECT_EQ(homesOf(list), c.order) << c.favorKind << " " << c.vmType;
+        EXPECT_EQ(homesOf(list), c.order) << c.favorKind << " " << static_cast<int>(c.vmType);
     }
 }
 

@@ -56,7 +56,7 @@ TEST_F(SettingsModelTest, ReadsEveryLaunchKeyWithItsComparison) {
     EXPECT_EQ(context.maxVersion.numbers, (std::array<std::int32_t, 4>{1, 6, 65535, 65535}));
     EXPECT_EQ(context.maxVersion.count, 2);
     EXPECT_EQ(context.preferredVersions, (StringList{u"1.5", u"", u"1.6"}));
-    EXPECT_EQ(context.vmType, 2);
+    EXPECT_EQ(context.vmType, VmType::favorServer);
     EXPECT_FALSE(context.acceptJdk);
     EXPECT_TRUE(context.acceptJre);
     EXPECT_FALSE(context.favorKind);
@@ -78,13 +78,14 @@ TEST_F(SettingsModelTest, VersionBoundsAndVmTypes) {
         const char* maximum;
         const char* jvmType;
         std::array<std::int32_t, 4> min, max;
-        std::int32_t minCount, maxCount, vmType;
+        std::int32_t minCount, maxCount;
+        VmType vmType;
     };
     const Case cases[] = {
-        {"any", "any", "server", {0, 0, 0, 0}, {65535, 65535, 65535, 65535}, 4, 4, 1},
-        {"", "", "Server", {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 0},
-        {"ANY", "none", "favor_Server", {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 0},
-        {"1.6.0_22", "1.7.0", "", {1, 6, 0, 22}, {1, 7, 0, 65535}, 4, 3, 0},
+        {"any", "any", "server", {0, 0, 0, 0}, {65535, 65535, 65535, 65535}, 4, 4, VmType::server},
+        {"", "", "Server", {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, VmType::any},
+        {"ANY", "none", "favor_Server", {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, VmType::any},
+        {"1.6.0_22", "1.7.0", "", {1, 6, 0, 22}, {1, 7, 0, 65535}, 4, 3, VmType::any},
     };
     for (const Case& c : cases) {
         LaunchContext context;
