@@ -11,6 +11,12 @@ set(CMAKE_SHARED_LINKER_FLAGS_RELEASE "-s")
 
 set(VESK_JNI_INCLUDE_DIRS "${VESK_JDK_HOME}/include" "${CMAKE_SOURCE_DIR}/src/jvm/win32")
 
+# The Wine suites' programs and stand-in libraries: built by the host build for its tests (the
+# stand-ins need the other architecture's compiler too), never part of a plain product build.
+option(VESK_WINDOWS_TEST_TOOLS "Also build the Wine suites' tools and stand-ins" OFF)
+
 add_subdirectory(src)
-add_subdirectory(tests/wine/tools)
-add_subdirectory(tests/standins)
+if(VESK_WINDOWS_TEST_TOOLS)
+  add_subdirectory(tests/wine/tools)
+  add_subdirectory(tests/standins)
+endif()
