@@ -2,11 +2,11 @@
 """Runs every libFuzzer target of a fuzz build for a given number of executions or seconds and
 reports, per target, the executions, their rate, the corpus it grew and what it found.
 
-    bench/fuzz.py [--build build/fuzz] [--runs 1000000] [--seconds S] [--corpus tests/fuzz/corpus]
-                  [target ...]
+    bench/fuzz.py [--build build/fuzz] [--runs 1000000] [--seconds S] [--corpus DIR] [target ...]
 
-Each target starts from, and grows, its own corpus folder (<corpus>/<target>), so a later run
-goes on where this one stopped. Findings (crash-, leak-, timeout-, oom- files) are written to
+Each target starts from, and grows, its own corpus folder (<corpus>/<target>, by default under
+<build>/fuzz-corpus), so a later run goes on where this one stopped. The corpora are not kept in
+the repository: a million executions grow them to about 2,000 files and 700 KB. Findings (crash-, leak-, timeout-, oom- files) are written to
 <build>/fuzz-findings/<target>/; the script exits with 1 when any target found something."""
 
 import argparse
@@ -62,7 +62,7 @@ def main() -> int:
     parser.add_argument("--build", type=Path, default=REPOSITORY / "build" / "fuzz")
     parser.add_argument("--runs", type=int, default=1_000_000, help="executions per target (-1: no limit)")
     parser.add_argument("--seconds", type=int, default=0, help="time limit per target (0: none)")
-    parser.add_argument("--corpus", type=Path, default=REPOSITORY / "tests" / "fuzz" / "corpus")
+    parser.add_argument("--corpus", type=Path, help="corpus folders (default: <build>/fuzz-corpus)")
     parser.add_argument("targets", nargs="*")
     arguments = parser.parse_args()
 
@@ -80,7 +80,8 @@ def main() -> int:
     print(f"{'target':<20} {'executions':>12} {'per s':>8} {'seconds':>8} {'new':>6} {'corpus':>16}  findings")
     any_found = False
     for target in chosen:
-        r = run_target(arguments.build, target, arguments.corpus / target, arguments.runs, arguments.seconds)
+        corpus = (arguments.corpus or arguments.build / "fuzz-corpus") / target
+        r = run_target(arguments.build, target, corpus, arguments.runs, arguments.seconds)
         corpus = f"{r['corpus_files']} / {r['corpus_bytes'] // 1024} KiB"
         found = ", ".join(r["findings"]) or ("none" if r["exit_code"] == 0 else f"exit {r['exit_code']}")
         print(f"{target:<20} {r['executions']:>12,} {r['per_second']:>8,} {r['seconds']:>8.0f} {r['new_units']:>6} "
