@@ -8,20 +8,10 @@ import subprocess
 
 import pytest
 
-OUT_LINE = "to standard output \u00fc\n"
-ERR_LINE = "to standard error \u00df\n"
-DESCRIBE_HEADER = 'Exception in thread "main" java.io.FileNotFoundException: '
-TOO_LONG = "n" * 300  # longer than any file system allows one name to be
+from scenarios import cases
 
-# The output file below the existing folders "kept" and "kept/old", and every folder below "kept"
-# after the launch.
-CASES = {
-    "a folder fails two levels down: the one just made goes again, the one above stays":
-        (["new1", "new2", TOO_LONG, "out.txt"], ["new1", "old"]),
-    "the first new folder fails: nothing is made": ([TOO_LONG, "deeper", "out.txt"], ["old"]),
-    "the file fails after its folders were made: they stay":
-        (["new1", "new2", TOO_LONG + ".txt"], ["new1", "new1/new2", "old"]),
-}
+DESCRIBE_HEADER = cases.DESCRIBE_HEADER + "java.io.FileNotFoundException: "
+CASES = cases.OUTPUT_FOLDER_CASES
 
 
 def _folders_below(root):
@@ -45,6 +35,6 @@ def test_output_file_failure_after_creating_folders(host, tmp_path, case):
     run = subprocess.run([str(launcher)], cwd=tmp_path, capture_output=True, timeout=60,
                          env=dict(os.environ, LC_ALL="C.UTF-8"))
     out, err = run.stdout.decode("utf-8"), run.stderr.decode("utf-8")
-    assert (run.returncode, out) == (0, OUT_LINE)
-    assert err.startswith(DESCRIBE_HEADER) and err.endswith(ERR_LINE), err
+    assert (run.returncode, out) == (0, cases.OUT_LINE)
+    assert err.startswith(DESCRIBE_HEADER) and err.endswith(cases.ERR_LINE), err
     assert _folders_below(kept) == folders

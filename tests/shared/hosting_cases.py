@@ -66,6 +66,18 @@ ERR_LINE = "to standard error \u00df\n"
 THROWN = "java.lang.IllegalStateException: broken Ωμέγα 漢 한 😀\n"
 CAUSE = "\nCaused by: java.io.IOException: the root cause\n"
 
+# "Output File" below the existing folders "kept" and "kept/old", as path parts, and every folder
+# below "kept" after the launch: a folder that cannot be made takes the one just made above it away
+# again, folders made further up stay, and a file that cannot be opened leaves its folders.
+TOO_LONG = "n" * 300  # longer than any file system allows one name to be
+OUTPUT_FOLDER_CASES = {
+    "a folder fails two levels down: the one just made goes again, the one above stays":
+        (["new1", "new2", TOO_LONG, "out.txt"], ["new1", "old"]),
+    "the first new folder fails: nothing is made": ([TOO_LONG, "deeper", "out.txt"], ["old"]),
+    "the file fails after its folders were made: they stay":
+        (["new1", "new2", TOO_LONG + ".txt"], ["new1", "new1/new2", "old"]),
+}
+
 # --- VM options ----------------------------------------------------------------------------------
 
 

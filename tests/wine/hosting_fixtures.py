@@ -11,6 +11,7 @@ stand-in then ends the process, or, where a real VM would never return, never re
 DestroyJavaVM that waits for a thread that ended attached): the run times out naming the line."""
 
 import shutil
+import struct
 import sys
 import time
 from dataclasses import dataclass, field
@@ -68,6 +69,15 @@ def scripted(scenario="returns", methods=None, create=None, exit_code=None, trac
             options.append(f"-Dstandin.{key}={hexed(text)}")
     return " ".join(options)
 
+
+
+def default_stack_reserve(exe):
+    """SizeOfStackReserve of an executable: the stack of its first thread, and what a thread
+    created with a smaller size still gets."""
+    data = exe.read_bytes()
+    optional = struct.unpack_from("<I", data, 0x3C)[0] + 24
+    magic = struct.unpack_from("<H", data, optional)[0]
+    return struct.unpack_from("<Q" if magic == 0x20B else "<I", data, optional + 72)[0]
 
 def _unescape(value):
     out, i = [], 0

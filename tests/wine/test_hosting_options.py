@@ -4,11 +4,10 @@ thread that creates the VM. The stand-in JVM library logs the options and measur
 thread's stack and the memory figures its process sees; the expectations are the host suite's
 (tests/host), in Windows form."""
 
-import struct
 
 import pytest
 
-from hosting_fixtures import APP_CLASS, FAILED, cases, hosting, scripted
+from hosting_fixtures import APP_CLASS, FAILED, cases, default_stack_reserve, hosting, scripted
 
 __all__ = ["hosting"]  # fixtures used by name
 
@@ -158,15 +157,6 @@ def test_memory_shares_follow_the_memory_the_process_sees(hosting, wine):
 
 
 # --- the Java thread's stack -----------------------------------------------------------------------
-
-def default_stack_reserve(exe):
-    """SizeOfStackReserve of an executable: what a thread created with a smaller size still gets."""
-    data = exe.read_bytes()
-    header = struct.unpack_from("<I", data, 0x3C)[0]
-    optional = header + 24
-    magic = struct.unpack_from("<H", data, optional)[0]
-    return struct.unpack_from("<Q" if magic == 0x20B else "<I", data, optional + 72)[0]
-
 
 @pytest.mark.parametrize("parameters, vm_default, expected", [
     pytest.param("", 5 * MIB, 5 * MIB, id="the VM's default"),

@@ -7,24 +7,16 @@ launch goes on (the host suite runs the same cases on the real JVM)."""
 import pytest
 
 from app_classes import app_class_file, class_folder
-from hosting_fixtures import DESCRIBE_HEADER, hosting, scripted
+from hosting_fixtures import DESCRIBE_HEADER, cases, hosting, scripted
 
 __all__ = ["app_class_file", "hosting"]  # fixtures used by name
 
-OUT_LINE = "to standard output \u00fc\n"
-ERR_LINE = "to standard error \u00df\n"
-TOO_LONG = "n" * 300  # longer than any file system allows one name to be
-
-# The output file below the existing folders "kept" and "kept\old", and every folder below "kept"
-# after the launch.
+OUT_LINE, ERR_LINE = cases.OUT_LINE, cases.ERR_LINE
 CASES = {
-    "a folder fails two levels down: the one just made goes again, the one above stays":
-        (["new1", "new2", TOO_LONG, "out.txt"], ["new1", "old"]),
-    "the first new folder fails: nothing is made": ([TOO_LONG, "deeper", "out.txt"], ["old"]),
+    **cases.OUTPUT_FOLDER_CASES,
+    # Windows alone refuses this name.
     "an invalid name fails: the folder made for it goes again": (["new1", "new2", "bad|name", "out.txt"],
                                                                  ["new1", "old"]),
-    "the file fails after its folders were made: they stay":
-        (["new1", "new2", TOO_LONG + ".txt"], ["new1", "new1/new2", "old"]),
 }
 
 

@@ -4,26 +4,17 @@ fails before main leaves the VM, so that its destruction, which waits as HotSpot
 attached thread, returns; and when the thread cannot be created with the stack asked for, the
 launcher's own thread runs the application."""
 
-import struct
 import time
 
 import pytest
 
 from app_classes import app_class_file, class_folder
-from hosting_fixtures import DESCRIBE_HEADER, FAILED, hosting, scripted, write_ini
+from hosting_fixtures import DESCRIBE_HEADER, FAILED, default_stack_reserve, hosting, scripted, write_ini
 
 __all__ = ["app_class_file", "hosting"]  # fixtures used by name
 
 MIB = 1024 * 1024
 SYSTEM_EXIT = 7
-
-
-def default_stack_reserve(exe):
-    """SizeOfStackReserve of an executable: the stack of its first thread."""
-    data = exe.read_bytes()
-    optional = struct.unpack_from("<I", data, 0x3C)[0] + 24
-    magic = struct.unpack_from("<H", data, optional)[0]
-    return struct.unpack_from("<Q" if magic == 0x20B else "<I", data, optional + 72)[0]
 
 
 def _launcher(hosting, class_file, vm, provider=None, main_class="app.Main"):
