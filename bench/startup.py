@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Startup benchmark: time from launch to the first line of main, the host launcher against
-`java -cp` with the same JDK and the same jar.
+"""Startup benchmark: time from launch to the first line of main and to exit, the host launcher
+against a minimal embedder of the same JVM (bench/minimal_embedder.c: load the library, create the
+VM with the class path, call main, destroy the VM) and against `java -cp` with the same jar.
 
 The hello program prints System.nanoTime() first thing in main. On Linux that clock is
 CLOCK_MONOTONIC, the one time.monotonic_ns() reads here, so "launch to main" is the program's
@@ -9,7 +10,8 @@ reading minus the moment just before the process was started. The two commands r
 
     bench/startup.py [--build build/host] [--runs 20] [--jdk JDK_HOME]
 
-The build folder must hold a built host tree (src/vesk and tests/java/hello.jar); the JDK defaults
+The build folder must hold a built host tree (src/vesk, bench/minimal_embedder and
+tests/java/hello.jar); the JDK defaults
 to the one the build was configured with (VESK_JDK_HOME).
 """
 
@@ -65,6 +67,8 @@ def main():
             "Class Path=hello.jar\n")
         commands = {
             "launcher": [str(folder / "hello")],
+            "embedder": [str(build / "bench" / "minimal_embedder"), str(jdk / "lib" / "server" / "libjvm.so"),
+                         str(folder / "hello.jar"), MAIN_CLASS],
             "java -cp": [str(jdk / "bin" / "java"), "-cp", str(folder / "hello.jar"), MAIN_CLASS],
         }
         samples = {name: [] for name in commands}
@@ -72,7 +76,7 @@ def main():
             timed(command, folder)
             timed(command, folder)
         for run in range(options.runs):
-            order = list(commands) if run % 2 == 0 else list(reversed(commands))
+            order = list(commands)[run % len(commands):] + list(commands)[:run % len(commands)]
             for name in order:
                 samples[name].append(timed(commands[name], folder))
 
@@ -84,9 +88,10 @@ def main():
         to_exit = statistics.median(value[1] for value in values)
         medians[name] = (to_main, to_exit)
         print(f"{name:10} {to_main:13.1f} ms {to_exit:13.1f} ms")
-    ratio_main = medians["launcher"][0] / medians["java -cp"][0]
-    ratio_exit = medians["launcher"][1] / medians["java -cp"][1]
-    print(f"{'ratio':10} {ratio_main:16.2f} {ratio_exit:16.2f}   (launcher / java -cp)")
+    for floor in ("embedder", "java -cp"):
+        ratio_main = medians["launcher"][0] / medians[floor][0]
+        ratio_exit = medians["launcher"][1] / medians[floor][1]
+        print(f"{'ratio':10} {ratio_main:16.2f} {ratio_exit:16.2f}   (launcher / {floor})")
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@ import json
 import re
 import subprocess
 import xml.etree.ElementTree as ElementTree
+from pathlib import Path
 
 import pytest
 
@@ -51,6 +52,7 @@ SYSTEM_DLLS = {
 }
 
 MANIFEST_NS = {"v1": "urn:schemas-microsoft-com:asm.v1"}
+REPOSITORY = Path(__file__).resolve().parents[2]
 
 
 @pytest.fixture(scope="module")
@@ -112,3 +114,25 @@ def test_manifest_asks_for_common_controls_6_without_elevation(wine, build):
     # trustInfo appears with the v2 or the v3 namespace: match the element by its local name.
     levels = [e for e in manifest.iter() if e.tag.rpartition("}")[2] == "requestedExecutionLevel"]
     assert [level.get("level") for level in levels] == ["asInvoker"]
+
+
+def source_icon_images():
+    """{size: RGBA bytes} of every image in the icon file the build takes, as ImageMagick decodes it."""
+    icon = REPOSITORY / "src" / "ui" / "vesk.ico"
+    sizes = subprocess.run(["identify", "-format", "%w\n", str(icon)], capture_output=True, text=True,
+                           check=True).stdout.split()
+    return {int(size): subprocess.run(["convert", f"{icon}[{index}]", "rgba:-"], capture_output=True,
+                                      check=True).stdout
+            for index, size in enumerate(sizes)}
+
+
+def test_icon_group_loads_at_every_size_with_its_own_pixels(wine, product):
+    # The images are stored PNG-compressed, which keeps the executable small; the loader must
+    # still make each of them into exactly the picture drawn.
+    images = source_icon_images()
+    assert sorted(images) == [16, 32, 48]
+    for size, expected in images.items():
+        result = wine.wine(wine.tool("strings"), "icon", wine.to_windows(product), 1, size)
+        loaded = json.loads(result.stdout)
+        assert (loaded["width"], loaded["height"]) == (size, size)
+        assert bytes.fromhex("".join(loaded["pixels"])) == expected, f"{size} x {size}"

@@ -3,6 +3,8 @@
 //   strings.exe table <module> <first> <last>   one JSON line per number: {"id":n,"text":"..."|null}
 //   strings.exe version <module> <name>         a version resource string, e.g. ProductName
 //   strings.exe manifest <module>               the manifest resource (#1), as stored
+//   strings.exe icon <module> <id> <size>       the icon the loader makes of group <id> at <size>:
+//                                               {"width":w,"height":h,"pixels":["rrggbbaa",...]}
 //
 // The module is loaded as a data file: nothing of it runs. Exit codes: 0 found, 1 missing, 2 usage.
 
@@ -103,10 +105,52 @@ int manifest(const wchar_t* path) {
     return 0;
 }
 
+int icon(const wchar_t* path, unsigned id, int size) {
+    HMODULE module = loadAsData(path);
+    if (!module)
+        return 1;
+    // LoadImageW picks the group's best image for the size and decodes it, whatever its format.
+    HICON loaded = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
+    ICONINFO info{};
+    if (!loaded || !GetIconInfo(loaded, &info)) {
+        std::fprintf(stderr, "strings: no icon %u at %d: %lu\n", id, size, static_cast<unsigned long>(GetLastError()));
+        return 1;
+    }
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = bitmap.bmWidth;
+    format.bmiHeader.biHeight = -bitmap.bmHeight; // top row first
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    std::string pixels(static_cast<std::size_t>(bitmap.bmWidth) * bitmap.bmHeight * 4, '\0');
+    HDC screen = GetDC(nullptr);
+    const int rows = GetDIBits(screen, info.hbmColor, 0, bitmap.bmHeight, pixels.data(), &format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    std::string json = "{\"width\":" + std::to_string(bitmap.bmWidth) + ",\"height\":" +
+                       std::to_string(bitmap.bmHeight) + ",\"pixels\":[";
+    for (std::size_t i = 0; rows == bitmap.bmHeight && i < pixels.size(); i += 4) {
+        char rgba[12];
+        std::snprintf(rgba, sizeof rgba, "\"%02x%02x%02x%02x\"", static_cast<unsigned char>(pixels[i + 2]),
+                      static_cast<unsigned char>(pixels[i + 1]), static_cast<unsigned char>(pixels[i]),
+                      static_cast<unsigned char>(pixels[i + 3]));
+        json += (i ? "," : "") + std::string(rgba);
+    }
+    emit(json + "]}\n");
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(loaded);
+    FreeLibrary(module);
+    return rows == bitmap.bmHeight ? 0 : 1;
+}
+
 int usage() {
     std::fprintf(stderr, "usage: strings.exe table <module> <first> <last>\n"
                          "       strings.exe version <module> <name>\n"
-                         "       strings.exe manifest <module>\n");
+                         "       strings.exe manifest <module>\n"
+                         "       strings.exe icon <module> <id> <size>\n");
     return 2;
 }
 
@@ -122,5 +166,7 @@ int wmain(int argc, wchar_t** argv) {
         return version(argv[2], argv[3]);
     if (command == L"manifest" && argc == 3)
         return manifest(argv[2]);
+    if (command == L"icon" && argc == 5)
+        return icon(argv[2], std::wcstoul(argv[3], nullptr, 10), static_cast<int>(std::wcstol(argv[4], nullptr, 10)));
     return usage();
 }
