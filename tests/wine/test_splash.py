@@ -32,10 +32,10 @@ def centred(width, height):
     return (left, top, left + width, top + height)
 
 
-def splash_launcher(hosting, display, vm=None, gate=None, create_gate=None, native=None):
+def splash_launcher(hosting, display, vm=None, gate=None, create_gate=None, native=None, provider=None):
     """A launcher with a [Display] section; `gate` holds main, `create_gate` the VM's creation
     until the file exists. `native` names the stand-in splash library variant placed beside the
-    runtime, or "broken" for a file that is no library."""
+    runtime, or "broken" for a file that is no library. `provider` is the "VM Provider"."""
     options = vm or scripted()
     for key, path in (("returnWhenFile", gate), ("createWhenFile", create_gate)):
         if path is not None:
@@ -43,6 +43,9 @@ def splash_launcher(hosting, display, vm=None, gate=None, create_gate=None, nati
     exe = hosting.launcher(vm=options)
     ini = exe.with_suffix(".ini")
     text = ini.read_bytes()[2:].decode("utf-16-le")
+    if provider:
+        section = "[Java Runtime Environment]\r\n"
+        text = text.replace(section, f"{section}VM Provider={provider}\r\n")
     text += "[Display]\r\n" + "".join(f"{k}={v}\r\n" for k, v in display.items() if v is not None)
     ini.write_bytes(b"\xff\xfe" + text.encode("utf-16-le"))
     library = hosting.runtime / "bin" / "splashscreen.dll"
@@ -73,11 +76,11 @@ def finish(hosting, app, timeout=30):
     return code, boxes, records, lines
 
 
-def wait_for_main(hosting, app, timeout=30):
-    """Returns once the stand-in's main is running."""
+def wait_for_line(hosting, app, kind, name, timeout=30):
+    """Returns once the stand-in has logged this line."""
     deadline = time.monotonic() + timeout
-    while not any(line.kind == "java" and line.name == "main" for line in hosting.lines_so_far()):
-        assert app.running and time.monotonic() < deadline, "main never ran"
+    while not any((line.kind, line.name) == (kind, name) for line in hosting.lines_so_far()):
+        assert app.running and time.monotonic() < deadline, f"no {kind}={name}"
         time.sleep(0.02)
 
 
@@ -156,7 +159,7 @@ def test_no_splash_argument_shows_no_window_and_reaches_main(hosting, argument):
     gate = hosting.folder / "gate"
     exe = splash_launcher(hosting, {"Splash Screen": hosting.win(picture)}, gate=gate)
     with start(hosting, exe, args=["doc.txt", argument]) as app:
-        wait_for_main(hosting, app)
+        wait_for_line(hosting, app, "java", "main")
         app.wait_until_gone(SPLASH_CLASS, timeout=0)
         gate.touch()
         code, boxes, _, lines = finish(hosting, app)
@@ -188,6 +191,32 @@ def test_error_box_shown_while_the_splash_exists_is_owned_by_it(hosting):
         assert [box.owner for box in boxes] == [splash.handle]
         code, answered, _, _ = finish(hosting, app)
     assert code == FAILED and len(answered) == 1
+
+
+@pytest.mark.parametrize("main_action, splash_after_main", [("throws", False), ("returns", True)])
+def test_with_the_java_thread_kept_after_main_only_an_exception_closes_the_splash(hosting, main_action,
+                                                                                  splash_after_main):
+    # An IBM-allowing provider keeps the Java thread in the VM after main, so the teardown never
+    # comes: the splash stays, unless main throws.
+    picture = make_picture(hosting.folder / "splash.gif", *PICTURE)
+    release = hosting.folder / "release"
+    vm = scripted(main_action, exit_code=7, exit_when_file=hosting.win(release))
+    gate = hosting.folder / "gate"
+    exe = splash_launcher(hosting, {"Splash Screen": hosting.win(picture)}, vm=vm, gate=gate, provider="ibm")
+    with start(hosting, exe) as app:
+        splash_window(app)
+        gate.touch()
+        wait_for_line(hosting, app, "java", "main")
+        if splash_after_main:
+            time.sleep(1)
+            assert splash_window(app).visible
+        else:
+            wait_for_line(hosting, app, "call", "ExceptionDescribe")
+            app.wait_until_gone(SPLASH_CLASS)
+        assert app.running
+        release.touch()
+        code, boxes, _, _ = finish(hosting, app)
+    assert (code, boxes) == (7, [])
 
 
 # --- picture sizes at another screen resolution -------------------------------------------------
@@ -342,7 +371,7 @@ def test_no_splash_of_either_kind(hosting, arguments, display):
     gate = hosting.folder / "gate"
     exe = splash_launcher(hosting, display, gate=gate, native="complete")
     with start(hosting, exe, args=arguments) as app:
-        wait_for_main(hosting, app)
+        wait_for_line(hosting, app, "java", "main")
         app.wait_until_gone(SPLASH_CLASS, timeout=0)
         gate.touch()
         code, boxes, records, lines = finish(hosting, app)
