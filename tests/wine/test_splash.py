@@ -28,7 +28,8 @@ SPLASH_CALLS = ["SplashInit", "SplashLoadFile", "SplashSetFileJarName"]
 
 
 def centred(width, height):
-    left, top = (SCREEN[0] - width) // 2, (SCREEN[1] - height) // 2
+    # Each half truncated toward zero, as the launcher divides.
+    left, top = int((SCREEN[0] - width) / 2), int((SCREEN[1] - height) / 2)
     return (left, top, left + width, top + height)
 
 
@@ -118,6 +119,29 @@ def test_own_window_shows_the_picture_centred_while_main_runs_and_goes_with_it(w
         assert app.running
         code, boxes, _, _ = finish(hosting, app)
     assert (code, boxes) == (0, [])
+
+
+def test_picture_larger_than_the_screen_is_not_scaled(hosting):
+    # -10.5 and -0.5 truncate toward zero: the window hangs off the left edge only.
+    picture = make_picture(hosting.folder / "splash.bmp", SCREEN[0] + 21, SCREEN[1] + 1)
+    gate = hosting.folder / "gate"
+    exe = splash_launcher(hosting, {"Splash Screen": hosting.win(picture)}, gate=gate)
+    with start(hosting, exe) as app:
+        assert splash_window(app).rect == (-10, 0, SCREEN[0] + 11, SCREEN[1] + 1)
+        gate.touch()
+        code, boxes, _, _ = finish(hosting, app)
+    assert (code, boxes) == (0, [])
+
+
+def test_splash_closed_right_after_it_started_still_ends(hosting):
+    # main returns at once: the teardown closes the splash while its thread may still be loading
+    # the picture or not yet have a message queue. Every launch must end.
+    picture = make_picture(hosting.folder / "splash.bmp", 1200, 900)
+    exe = splash_launcher(hosting, {"Splash Screen": hosting.win(picture)})
+    for _ in range(5):
+        with start(hosting, exe) as app:
+            code, boxes, _, _ = finish(hosting, app, timeout=20)
+        assert (code, boxes) == (0, [])
 
 
 @pytest.mark.parametrize("shadow, class_style", [("true", CS_DBLCLKS | CS_SAVEBITS | CS_DROPSHADOW),
