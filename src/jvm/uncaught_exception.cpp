@@ -4,11 +4,13 @@
 #include "jvm/stream_redirection.h"
 #include "platform/ui.h"
 #include "shared/launch_context.h"
+#include "splash/splash_window.h"
 
 namespace vesk {
 
 void handleUncaughtException(LaunchContext& context, jthrowable thrown) {
     context.jniEnv->ExceptionDescribe();
+    closeSplash(context); // nothing may stay in front of the exception dialog
     if (!context.failureCheck)
         return;
     const WideString text = stackTraceText(context, context.jniEnv, thrown);

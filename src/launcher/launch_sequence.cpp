@@ -14,6 +14,8 @@
 #include "runtime/runtime_not_found_dialog.h"
 #include "runtime/runtime_selection.h"
 #include "shared/launch_context.h"
+#include "splash/splash_screen.h"
+#include "splash/splash_window.h"
 
 namespace vesk {
 
@@ -39,6 +41,8 @@ std::int32_t runLaunch(LaunchContext& context) {
     if (context.runPairProduct)
         return startPairProduct(context);
     prepareNativePaths(context);
+    if (isSplashWanted(context.arguments) && !startSplash(context))
+        return 0;
     if (!loadJvmLibrary(context))
         return -1;
     if (!assembleJvmOptions(context))
@@ -50,6 +54,7 @@ std::int32_t runLaunch(LaunchContext& context) {
 }
 
 void endLaunch(LaunchContext& context) {
+    closeSplash(context);
     shutdownJavaHost(context);
     context.instanceMapping.reset();
     context.mainStartedEvent.reset();

@@ -15,7 +15,7 @@ bool configureLaunch(LaunchContext& context);
 // Acts on the configuration; the result becomes the process exit code.
 std::int32_t runLaunch(LaunchContext& context);
 
-// The teardown, whatever path the launch took: the VM (whose destruction waits for the
+// The teardown, whatever path the launch took: the own splash window, the VM (whose destruction waits for the
 // application's last thread), the single-instance channel, the native splash. What this launch
 // never opened stays empty and its step does nothing.
 void endLaunch(LaunchContext& context);

@@ -31,6 +31,13 @@ public:
     // An empty library and the system error code on failure.
     static PermanentLibrary load(const WideString& path, std::uint32_t& error);
 
+    // A library of a Java runtime that links against the runtime's JVM library by name (its
+    // splash library). Windows resolves that link by itself. A POSIX dynamic loader finds the JVM
+    // library only once it is in the process, so there the JVM library is loaded first, with its
+    // symbols global; loading it again later gives the same library.
+    static PermanentLibrary loadRuntimeLibrary(const WideString& path, const WideString& jvmLibraryPath,
+                                               std::uint32_t& error);
+
     explicit operator bool() const { return handle_ != nullptr; }
 
     // auto create = library.function<CreateJavaVMFunction>("JNI_CreateJavaVM", error);

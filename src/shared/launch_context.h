@@ -8,6 +8,7 @@
 
 #include <jni.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,7 +26,9 @@ using CreateJavaVMFunction = jint(JNICALL*)(JavaVM**, void**, void*);
 using DefaultInitArgsFunction = jint(JNICALL*)(void*);
 
 // Fields in declaration order, each with its initial value. Only the main thread writes them,
-// except `ownerWindow` (splash thread) and `javaVM`/`jniEnv` (Java thread, at VM creation).
+// except `ownerWindow` (splash thread), `javaVM`/`jniEnv` (Java thread, at VM creation) and the
+// splash fields that closing the splash clears (Java thread, when main throws; the main thread
+// is waiting for it then).
 struct LaunchContext {
     platform::OwnedHandle splashThread;
     std::uint32_t splashThreadId = 0;
@@ -41,7 +44,9 @@ struct LaunchContext {
     JavaVersion maxVersion;
     StringList arguments;
     SplashWindow* splashWindow = nullptr; // owned; deleted when the splash closes
-    platform::WindowHandle ownerWindow = nullptr;
+    // The own splash window while it exists, as the owner of error boxes: written by the splash
+    // thread, read by whichever thread shows a box.
+    std::atomic<platform::WindowHandle> ownerWindow = nullptr;
     bool isService = false;
     bool acceptJdk = false;
     bool acceptJre = false;

@@ -114,12 +114,14 @@ class Window:
     enabled: bool
     rect: tuple
     controls: list = field(default_factory=list)
+    class_style: int = None
 
     @classmethod
     def from_json(cls, data):
         return cls(handle=data["handle"], class_name=data["class"], caption=data["caption"], owner=data["owner"],
                    style=data["style"], exstyle=data["exstyle"], visible=data["visible"], enabled=data["enabled"],
-                   rect=tuple(data["rect"]), controls=[Control.from_json(c) for c in data["controls"]])
+                   rect=tuple(data["rect"]), controls=[Control.from_json(c) for c in data["controls"]],
+                   class_style=data.get("classStyle"))
 
     def control(self, control_id):
         """The one control with this id; fails when there is none or more than one."""
@@ -233,6 +235,22 @@ class Launched:
             raise AssertionError(f"{self.description}: no window to read ({state}): "
                                  f"{result.stderr.decode('utf-8', 'replace').strip()}")
         return [Window.from_json(json.loads(line)) for line in result.stdout.decode("utf-8").splitlines() if line]
+
+    def windows_once_shown(self, class_name, timeout=10):
+        """The process's top-level windows, once a visible one of this class (with or without
+        controls) is among them."""
+        result = self.harness.wine(self.harness.tool("automate"), "shown", self.pid, class_name, int(timeout * 1000),
+                                   timeout=timeout + 30, check=False)
+        if result.returncode != 0:
+            raise AssertionError(f"{self.description}: {result.stderr.decode('utf-8', 'replace').strip()}")
+        return [Window.from_json(json.loads(line)) for line in result.stdout.decode("utf-8").splitlines() if line]
+
+    def wait_until_gone(self, class_name, timeout=10):
+        """Returns once the process has no top-level window of this class; fails after timeout."""
+        result = self.harness.wine(self.harness.tool("automate"), "gone", self.pid, class_name, int(timeout * 1000),
+                                   timeout=timeout + 30, check=False)
+        if result.returncode != 0:
+            raise AssertionError(f"{self.description}: {result.stderr.decode('utf-8', 'replace').strip()}")
 
     def visible_windows(self, timeout=10):
         return [w for w in self.windows(timeout) if w.visible]

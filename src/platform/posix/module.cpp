@@ -17,6 +17,13 @@ PermanentLibrary PermanentLibrary::load(const WideString& path, std::uint32_t& e
     return library;
 }
 
+PermanentLibrary PermanentLibrary::loadRuntimeLibrary(const WideString& path, const WideString& jvmLibraryPath,
+                                                      std::uint32_t& error) {
+    if (!load(jvmLibraryPath, error))
+        return {};
+    return load(path, error);
+}
+
 AnyFunction exportedAddress(LibraryHandle library, const char* name, std::uint32_t& error) {
     void* function = dlsym(library, name);
     if (!function)

@@ -39,6 +39,10 @@ PermanentLibrary PermanentLibrary::load(const WideString& path, std::uint32_t& e
     return library;
 }
 
+PermanentLibrary PermanentLibrary::loadRuntimeLibrary(const WideString& path, const WideString&, std::uint32_t& error) {
+    return load(path, error);
+}
+
 AnyFunction exportedAddress(LibraryHandle library, const char* name, std::uint32_t& error) {
     const FARPROC function = GetProcAddress(static_cast<HMODULE>(library), name);
     if (!function)

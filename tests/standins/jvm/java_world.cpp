@@ -35,20 +35,10 @@ DWORD WINAPI lingeringThread(void* parameter) {
     return 0;
 }
 
-// The daemon thread of "exitWhenFile". It sleeps until a name in the file's folder changes
-// rather than polling, and looks again after each change.
+// The daemon thread of "exitWhenFile".
 DWORD WINAPI exitWatcherThread(void*) {
     const Scenario& scenario = world().scenario();
-    const std::wstring path = wide(scenario.exitWhenFile);
-    const std::wstring folder = path.substr(0, path.find_last_of(L"\\/"));
-    HANDLE changes = FindFirstChangeNotificationW(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
-    if (changes == INVALID_HANDLE_VALUE)
-        fatal(L"main: cannot watch the folder " + folder);
-    while (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        WaitForSingleObject(changes, INFINITE);
-        FindNextChangeNotification(changes);
-    }
-    FindCloseChangeNotification(changes);
+    waitForFile(wide(scenario.exitWhenFile));
     world().exit(scenario.exitCode);
 }
 
@@ -61,6 +51,20 @@ jvalue reference(std::shared_ptr<Object> object) {
 }
 
 } // namespace
+
+// It sleeps until a name in the file's folder changes rather than polling, and looks again after
+// each change.
+void waitForFile(const std::wstring& path) {
+    const std::wstring folder = path.substr(0, path.find_last_of(L"\\/"));
+    HANDLE changes = FindFirstChangeNotificationW(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+    if (changes == INVALID_HANDLE_VALUE)
+        fatal(L"cannot watch the folder " + folder);
+    while (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        WaitForSingleObject(changes, INFINITE);
+        FindNextChangeNotification(changes);
+    }
+    FindCloseChangeNotification(changes);
+}
 
 void JavaWorld::start(const Scenario& scenario, ClassPath classPath, ExitHook exitHook) {
     const Guard lock(mutex_);
@@ -262,6 +266,8 @@ jvalue JavaWorld::runMain(JavaThread& thread, const Method& method, const std::v
         startLingeringThread();
     if (!scenario_.exitWhenFile.empty())
         startExitWatcher();
+    if (!scenario_.returnWhenFile.empty())
+        waitForFile(wide(scenario_.returnWhenFile));
     switch (scenario_.mainAction) {
     case MainAction::returns:
         break;

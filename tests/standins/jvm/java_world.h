@@ -116,6 +116,9 @@ class JavaWorld {
 
 JavaWorld& world();
 
+// Blocks the calling thread until a file of this path exists.
+void waitForFile(const std::wstring& path);
+
 // The parameter types of a method signature, one letter each: "L" for any reference, else the
 // primitive's letter ("I", "J", ...).
 std::string parameterTypes(const std::string& signature);

@@ -97,6 +97,10 @@ bool readSetting(std::string_view key, std::string_view value, Scenario& scenari
         return readNumber(value, scenario.lingerMilliseconds);
     if (key == "exitWhenFile")
         return readHex(value, scenario.exitWhenFile) && !scenario.exitWhenFile.empty();
+    if (key == "createWhenFile")
+        return readHex(value, scenario.createWhenFile) && !scenario.createWhenFile.empty();
+    if (key == "returnWhenFile")
+        return readHex(value, scenario.returnWhenFile) && !scenario.returnWhenFile.empty();
     if (key == "secondary")
         return readNumber(value, scenario.secondaryResult);
     return false;

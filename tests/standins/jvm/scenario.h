@@ -16,6 +16,9 @@
 //                                             once the file of this path exists, as an
 //                                             application ends after main has returned
 //   -Dstandin.secondary=<int>                 what secondaryMainInt returns
+//   -Dstandin.createWhenFile=<hex>            VM creation waits until the file of this path exists
+//   -Dstandin.returnWhenFile=<hex>            main waits until the file of this path exists (a
+//                                             test looks at the launch while the application runs)
 //
 // Which application classes exist is not scripted: they are the class files that the class path
 // names (class_path.h), found as the VM's class loader finds them.
@@ -53,6 +56,8 @@ struct Scenario {
     unsigned long lingerMilliseconds = 0;
     JavaText exitWhenFile;
     jint secondaryResult = 0;
+    JavaText createWhenFile;
+    JavaText returnWhenFile;
     std::vector<EntryPoints> entryPoints;
 
     // The entry points of a class found on the class path: main alone unless scripted.

@@ -65,6 +65,8 @@ jint Vm::create(const JavaVMInitArgs* arguments, JavaVM** vm, void** env, LogRec
             exitHook = reinterpret_cast<ExitHook>(option.extraInfo);
     }
     record.add(L"exit_hook", exitHook ? L"yes" : L"no");
+    if (!scenario.createWhenFile.empty())
+        waitForFile(wide(scenario.createWhenFile));
     const CreationVerdict verdict = judgeOptions(options);
     if (verdict.outcome != CreationVerdict::Outcome::created)
         record.add(L"rejected", fromAnsi(verdict.option.c_str()));

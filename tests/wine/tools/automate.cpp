@@ -6,6 +6,11 @@
 //   automate.exe click <pid> <control id> [timeout_ms]
 //       Waits for a visible, enabled control with that id in a visible top-level window of the
 //       process and presses it (BN_CLICKED to its dialog, as the button itself would send).
+//   automate.exe shown <pid> <class> [timeout_ms]
+//       Waits until the process has a visible top-level window of that class (one without
+//       controls counts), then prints the process's top-level windows as `windows` does.
+//   automate.exe gone <pid> <class> [timeout_ms]
+//       Waits until the process has no top-level window of that class any more.
 //
 // Exit codes: 0 done, 1 timed out (a line on stderr says what was missing), 2 bad usage.
 
@@ -115,13 +120,14 @@ std::string describeControl(HWND control) {
 std::string describeWindow(HWND window) {
     RECT rect = {};
     GetWindowRect(window, &rect);
-    std::string line = "{\"handle\":" + json(window) + ",\"class\":" + json(tool_support::windowClass(window)) +
-                       ",\"caption\":" + json(tool_support::windowText(window)) + ",\"owner\":" + json(GetWindow(window, GW_OWNER)) +
-                       ",\"style\":" + json(static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE))) +
-                       ",\"exstyle\":" + json(static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE))) +
-                       ",\"visible\":" + json(IsWindowVisible(window) != FALSE) +
-                       ",\"enabled\":" + json(IsWindowEnabled(window) != FALSE) + ",\"rect\":" + json(rect) +
-                       ",\"controls\":[";
+    std::string line =
+        "{\"handle\":" + json(window) + ",\"class\":" + json(tool_support::windowClass(window)) +
+        ",\"caption\":" + json(tool_support::windowText(window)) + ",\"owner\":" + json(GetWindow(window, GW_OWNER)) +
+        ",\"style\":" + json(static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE))) +
+        ",\"exstyle\":" + json(static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE))) +
+        ",\"visible\":" + json(IsWindowVisible(window) != FALSE) +
+        ",\"enabled\":" + json(IsWindowEnabled(window) != FALSE) + ",\"rect\":" + json(rect) +
+        ",\"classStyle\":" + json(static_cast<unsigned long>(GetClassLongW(window, GCL_STYLE))) + ",\"controls\":[";
     bool first = true;
     for (HWND control : controlsOf(window)) {
         line += (first ? "" : ",") + describeControl(control);
@@ -157,6 +163,36 @@ int listWindows(DWORD pid, DWORD timeout) {
     return 0;
 }
 
+bool hasWindowOfClass(DWORD pid, const wchar_t* className, bool visibleOnly) {
+    for (HWND window : topLevelWindows(pid))
+        if ((!visibleOnly || IsWindowVisible(window)) && tool_support::windowClass(window) == className)
+            return true;
+    return false;
+}
+
+// Waits until the process shows a window of the class (`present`) or has none left.
+int waitForClass(DWORD pid, const wchar_t* className, bool present, DWORD timeout) {
+    const DWORD start = GetTickCount();
+    while (hasWindowOfClass(pid, className, present) != present) {
+        if (present && processEnded(pid)) {
+            std::fprintf(stderr, "automate: process %lu ended without showing a window of class %ls\n",
+                         static_cast<unsigned long>(pid), className);
+            return 1;
+        }
+        if (GetTickCount() - start >= timeout) {
+            std::fprintf(stderr, "automate: process %lu %s a window of class %ls after %lu ms\n",
+                         static_cast<unsigned long>(pid), present ? "shows no" : "still has", className,
+                         static_cast<unsigned long>(timeout));
+            return 1;
+        }
+        Sleep(pollInterval);
+    }
+    if (present)
+        for (HWND window : topLevelWindows(pid))
+            emit(describeWindow(window));
+    return 0;
+}
+
 int click(DWORD pid, int id, DWORD timeout) {
     const DWORD start = GetTickCount();
     for (;;) {
@@ -186,7 +222,8 @@ int click(DWORD pid, int id, DWORD timeout) {
 
 int usage() {
     std::fprintf(stderr, "usage: automate.exe windows <pid> [timeout_ms]\n"
-                         "       automate.exe click <pid> <control id> [timeout_ms]\n");
+                         "       automate.exe click <pid> <control id> [timeout_ms]\n"
+                         "       automate.exe shown|gone <pid> <class> [timeout_ms]\n");
     return 2;
 }
 
@@ -201,5 +238,7 @@ int wmain(int argc, wchar_t** argv) {
         return listWindows(pid, argc == 4 ? std::wcstoul(argv[3], nullptr, 10) : 10000);
     if (command == L"click" && (argc == 4 || argc == 5))
         return click(pid, std::wcstol(argv[3], nullptr, 10), argc == 5 ? std::wcstoul(argv[4], nullptr, 10) : 10000);
+    if ((command == L"shown" || command == L"gone") && (argc == 4 || argc == 5))
+        return waitForClass(pid, argv[3], command == L"shown", argc == 5 ? std::wcstoul(argv[4], nullptr, 10) : 10000);
     return usage();
 }
