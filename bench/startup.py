@@ -16,6 +16,7 @@ to the one the build was configured with (VESK_JDK_HOME).
 """
 
 import argparse
+import os
 import shutil
 import statistics
 import subprocess
@@ -36,14 +37,20 @@ def configured_jdk(build: Path) -> Path:
 
 
 def timed(command, cwd):
-    """(launch to main, launch to exit) in milliseconds."""
-    start = time.monotonic_ns()
-    completed = subprocess.run(command, cwd=cwd, capture_output=True, text=True, check=False)
-    end = time.monotonic_ns()
-    if completed.returncode != 0 or not completed.stdout.startswith("main="):
-        sys.exit(f"{command[0]} failed ({completed.returncode}):\n{completed.stdout}{completed.stderr}")
-    main = int(completed.stdout.split("=", 1)[1])
-    return (main - start) / 1e6, (end - start) / 1e6
+    """(launch to main, launch to exit, processor time) in milliseconds. The processor time (user
+    and system, all threads) hardly moves with the machine's load, where the spans do."""
+    with tempfile.TemporaryFile() as output:
+        start = time.monotonic_ns()
+        process = subprocess.Popen(command, cwd=cwd, stdout=output, stderr=subprocess.STDOUT)
+        _, status, usage = os.wait4(process.pid, 0)  # reaped here, so the usage is this process's own
+        end = time.monotonic_ns()
+        output.seek(0)
+        text = output.read().decode("utf-8", "replace")
+    code = os.waitstatus_to_exitcode(status)
+    if code != 0 or not text.startswith("main="):
+        sys.exit(f"{command[0]} failed ({code}):\n{text}")
+    main = int(text.split("\n", 1)[0].split("=", 1)[1])
+    return (main - start) / 1e6, (end - start) / 1e6, (usage.ru_utime + usage.ru_stime) * 1e3
 
 
 def main():
@@ -82,16 +89,13 @@ def main():
 
     medians = {}
     print(f"{options.runs} runs each, alternating; JDK {jdk}")
-    print(f"{'':10} {'launch to main':>16} {'launch to exit':>16}")
+    print(f"{'':10} {'launch to main':>16} {'launch to exit':>16} {'processor time':>16}")
     for name, values in samples.items():
-        to_main = statistics.median(value[0] for value in values)
-        to_exit = statistics.median(value[1] for value in values)
-        medians[name] = (to_main, to_exit)
-        print(f"{name:10} {to_main:13.1f} ms {to_exit:13.1f} ms")
+        medians[name] = [statistics.median(value[i] for value in values) for i in range(3)]
+        print(f"{name:10}" + "".join(f" {median:13.1f} ms" for median in medians[name]))
     for floor in ("embedder", "java -cp"):
-        ratio_main = medians["launcher"][0] / medians[floor][0]
-        ratio_exit = medians["launcher"][1] / medians[floor][1]
-        print(f"{'ratio':10} {ratio_main:16.2f} {ratio_exit:16.2f}   (launcher / {floor})")
+        ratios = [launcher / other for launcher, other in zip(medians["launcher"], medians[floor])]
+        print(f"{'ratio':10}" + "".join(f" {ratio:16.3f}" for ratio in ratios) + f"   (launcher / {floor})")
 
 
 if __name__ == "__main__":
