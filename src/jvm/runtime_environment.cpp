@@ -16,10 +16,11 @@ void applyWorkingDirectory(const LaunchContext& context) {
     WideString executable;
     if (!getModulePath(context, executable))
         return;
-    const std::size_t separator = executable.rfind(separatorOf(nativePathStyle));
-    if (separator == WideString::npos || separator == 0)
+    // Nothing to change to for a path without a folder, or one directly below the root ("/acme").
+    const WideString folder = launcherFolder(executable, nativePathStyle);
+    if (folder.empty() || folder.size() == executable.size())
         return;
-    platform::setCurrentDirectory(executable.substr(0, separator));
+    platform::setCurrentDirectory(folder);
 }
 
 } // namespace vesk

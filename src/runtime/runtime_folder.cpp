@@ -38,8 +38,7 @@ bool findPrivateRuntime(const LaunchContext& context, WideString& folder) {
     WideString executable;
     if (!getModulePath(context, executable))
         return false;
-    const std::size_t separator = executable.rfind(separatorOf(nativePathStyle));
-    const WideString executableFolder = separator == WideString::npos ? WideString() : executable.substr(0, separator + 1);
+    const WideString executableFolder = launcherFolderWithSeparator(executable, nativePathStyle);
     folder.clear();
     if (isRuntimeFolder(executableFolder))
         folder = executableFolder;

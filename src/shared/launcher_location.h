@@ -19,12 +19,10 @@ inline WideString launcherFolder(const WideString& executablePath, PathStyle sty
 }
 
 // The launcher's folder with its trailing separator ("C:\Apps\Acme\"), as the native library
-// path lists it; empty for an empty path.
+// path lists it and runtimes beside the launcher are looked for; empty for a path without a separator.
 inline WideString launcherFolderWithSeparator(const WideString& executablePath, PathStyle style) {
-    WideString folder = launcherFolder(executablePath, style);
-    if (!executablePath.empty())
-        folder += separatorOf(style);
-    return folder;
+    const std::size_t separator = executablePath.rfind(separatorOf(style));
+    return separator == WideString::npos ? WideString() : executablePath.substr(0, separator + 1);
 }
 
 } // namespace vesk
