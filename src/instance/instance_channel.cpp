@@ -19,7 +19,7 @@ namespace {
 
 // How long a later instance gives a first instance that is still starting its listener: it has
 // made the block but not yet stored the listener's id, or the listener cannot receive yet.
-constexpr int listenerStartAttempts = 5000; // of 1 ms each
+constexpr int listenerStartAttempts = 200; // of 10 ms each
 
 std::uint32_t sharedValue(std::uint32_t& field) { return std::atomic_ref<std::uint32_t>(field).load(); }
 
@@ -64,7 +64,7 @@ bool postForwardedCall(LaunchContext& context) {
             return true;
         if (attempt >= listenerStartAttempts || firstInstanceEnded(context.firstInstanceProcess.get()))
             return false;
-        platform::sleepMilliseconds(1);
+        platform::sleepMilliseconds(10);
     }
 }
 

@@ -7,6 +7,7 @@
 namespace vesk::platform {
 
 NativeHandle createSharedBlock(const WideString& name, std::uint32_t size, bool& existed) {
+    SetLastError(0); // read right after the call: 0 there means the block is new
     HANDLE block = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, wide(name));
     existed = GetLastError() != 0;
     return block;

@@ -97,8 +97,14 @@ bool readSetting(std::string_view key, std::string_view value, Scenario& scenari
         return readNumber(value, scenario.lingerMilliseconds);
     if (key == "exitWhenFile")
         return readHex(value, scenario.exitWhenFile) && !scenario.exitWhenFile.empty();
-    if (key == "secondary")
-        return readNumber(value, scenario.secondaryResult);
+    if (key == "secondary") {
+        scenario.secondaryFromArgument = value == "code";
+        return scenario.secondaryFromArgument || readNumber(value, scenario.secondaryResult);
+    }
+    if (key == "secondaryHold")
+        return readHex(value, scenario.secondaryHold) && !scenario.secondaryHold.empty();
+    if (key == "createDelay")
+        return readNumber(value, scenario.createDelayMilliseconds);
     return false;
 }
 

@@ -15,7 +15,12 @@
 //   -Dstandin.exitWhenFile=<hex>              main leaves a daemon thread that calls System.exit
 //                                             once the file of this path exists, as an
 //                                             application ends after main has returned
-//   -Dstandin.secondary=<int>                 what secondaryMainInt returns
+//   -Dstandin.secondary=<int>|code            what secondaryMainInt returns; "code": the number
+//                                             after "code=" in its first argument (else 7)
+//   -Dstandin.secondaryHold=<hex>             secondaryMain, of either kind, returns only once the
+//                                             file of this path exists
+//   -Dstandin.createDelay=<ms>                JNI_CreateJavaVM takes that long before it succeeds,
+//                                             so that main starts late
 //
 // Which application classes exist is not scripted: they are the class files that the class path
 // names (class_path.h), found as the VM's class loader finds them.
@@ -53,6 +58,9 @@ struct Scenario {
     unsigned long lingerMilliseconds = 0;
     JavaText exitWhenFile;
     jint secondaryResult = 0;
+    bool secondaryFromArgument = false;
+    JavaText secondaryHold;
+    unsigned long createDelayMilliseconds = 0;
     std::vector<EntryPoints> entryPoints;
 
     // The entry points of a class found on the class path: main alone unless scripted.
