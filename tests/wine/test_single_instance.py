@@ -34,10 +34,12 @@ class Instances:
         self.name = hosting.win(self.exe).replace("\\", "_")
         self.launched = []
 
-    def start(self, *arguments):
+    def start(self, *arguments, keep=True):
+        """A launch in the background; stop() waits for those kept."""
         launched = self.wine.launch(self.exe, args=list(arguments), capture_output=True,
                                     env={"VESK_STANDIN_LOG": self.hosting.win(self.hosting.log)})
-        self.launched.append(launched)
+        if keep:
+            self.launched.append(launched)
         return launched
 
     def start_first(self, *arguments, wait_for_main=True):
@@ -48,7 +50,7 @@ class Instances:
         return first
 
     def later(self, *arguments):
-        with self.start(*arguments) as launched:
+        with self.start(*arguments, keep=False) as launched:
             return launched.wait(timeout=WAIT)
 
     def objects(self, timeout_ms=WAIT * 1000):
