@@ -3,6 +3,8 @@ instance's secondaryMain and end with its answer."""
 
 import os
 import signal
+import socket
+import struct
 import subprocess
 import time
 from concurrent.futures import ThreadPoolExecutor
@@ -203,3 +205,33 @@ def test_fifty_concurrent_later_launches_each_get_their_own_answer(app, round_nu
     forwarded = running.secondary_calls()
     assert sorted(forwarded) == sorted(lists)
     assert running.stop() == [3]
+
+
+def send_reply_as(uid, block, thread_id, value):
+    """Posts an instance message to a thread's queue from a process running as `uid`."""
+    message_id = struct.unpack_from("<I", block.read_bytes(), 8)[0]
+    child = os.fork()
+    if child == 0:
+        try:
+            os.setuid(uid)
+            with socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM) as sender:
+                # The queue's name carries its owner's user, which is this test's (root).
+                sender.sendto(struct.pack("<II", message_id, value), f"\0vesk-thread-0-{thread_id}".encode())
+        finally:
+            os._exit(0)
+    os.waitpid(child, 0)
+
+
+@pytest.mark.skipif(os.getuid() != 0, reason="needs to send as another user")
+def test_a_later_launch_takes_its_answer_from_its_own_user_only(app):
+    running = app(NONE)
+    running.start_first()
+    later = running.start("x")
+    running.wait_until(lambda: later.poll() is None and running.block.exists(), "later launch")
+    time.sleep(0.5)  # it waits for its answer now
+    send_reply_as(65534, running.block, later.pid, 99)  # another user: dropped
+    time.sleep(0.5)
+    assert later.poll() is None
+    send_reply_as(os.getuid(), running.block, later.pid, 42)
+    assert later.wait(timeout=RUN_TIMEOUT) == 42
+    assert running.stop() == [3, 42]

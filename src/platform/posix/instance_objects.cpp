@@ -157,24 +157,42 @@ struct Datagram {
     std::uint32_t wParam;
 };
 
+// The sender's user, which the system attaches to every datagram of a queue that asks for it.
+bool fromThisUser(msghdr& header) {
+    for (cmsghdr* part = CMSG_FIRSTHDR(&header); part; part = CMSG_NXTHDR(&header, part)) {
+        if (part->cmsg_level == SOL_SOCKET && part->cmsg_type == SCM_CREDENTIALS) {
+            ucred sender{};
+            std::memcpy(&sender, CMSG_DATA(part), sizeof(sender));
+            return sender.uid == getuid();
+        }
+    }
+    return false;
+}
+
 bool receive(ThreadMessage& received, bool wait) {
     const int descriptor = queueDescriptor();
     if (descriptor < 0)
         return false;
-    Datagram datagram{};
     for (;;) {
-        const ssize_t length = recv(descriptor, &datagram, sizeof(datagram), wait ? 0 : MSG_DONTWAIT);
-        if (length == static_cast<ssize_t>(sizeof(datagram))) {
+        Datagram datagram{};
+        iovec data{&datagram, sizeof(datagram)};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+        msghdr header{};
+        header.msg_iov = &data;
+        header.msg_iovlen = 1;
+        header.msg_control = control;
+        header.msg_controllen = sizeof(control);
+        const ssize_t length = recvmsg(descriptor, &header, wait ? 0 : MSG_DONTWAIT);
+        if (length < 0 && errno == EINTR)
+            continue;
+        if (length < 0)
+            return false;
+        // Anyone on the machine can send to an abstract name: only the user's own processes
+        // talk to a launcher, as on Windows only its own desktop's may. Anything else is dropped.
+        if (length == static_cast<ssize_t>(sizeof(datagram)) && fromThisUser(header)) {
             received = {datagram.message, datagram.wParam};
             return true;
         }
-        if (length < 0 && errno == EINTR)
-            continue;
-        if (length < 0 && !wait)
-            return false;
-        if (length < 0)
-            return false;
-        // a datagram of another size is not ours: dropped
     }
 }
 
@@ -372,9 +390,11 @@ void createMessageQueue() {
     const int descriptor = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (descriptor < 0)
         return;
+    const int passCredentials = 1;
     socklen_t length = 0;
     const sockaddr_un address = queueAddress(currentThreadId(), length);
-    if (bind(descriptor, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+    if (setsockopt(descriptor, SOL_SOCKET, SO_PASSCRED, &passCredentials, sizeof(passCredentials)) != 0 ||
+        bind(descriptor, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
         close(descriptor);
         return;
     }
