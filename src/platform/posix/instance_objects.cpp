@@ -355,6 +355,7 @@ NativeHandle startThread(ThreadMain entry, void* argument, std::uint32_t* thread
     // Windows stores the id before the creation call returns; so does the host.
     while (sem_wait(&state->started) != 0 && errno == EINTR) {
     }
+    sem_destroy(&state->started);
     return handleOf(new Thread(thread, std::move(state)));
 }
 
