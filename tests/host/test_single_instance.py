@@ -194,6 +194,20 @@ def test_crashed_first_instance_does_not_lock_out_the_next_launch(app):
     assert not running.block.exists()  # the last holder removes it
 
 
+def test_later_launch_killed_while_it_holds_the_block_does_not_lock_out_the_next(app):
+    running = app(INT, hold=True)
+    running.start_first()
+    killed = running.start("code=5")
+    running.wait_until(lambda: running.secondary_calls(), "secondaryMain call")
+    killed.kill()  # it held the argument area, waiting for its answer
+    killed.wait()
+    running.processes.remove(killed)
+    running.hold.touch()
+    assert running.later("code=9").code == 9
+    assert running.secondary_calls() == [["code=5"], ["code=9"]]
+    assert running.stop() == [3]
+
+
 @pytest.mark.parametrize("round_number", range(3))
 def test_fifty_concurrent_later_launches_each_get_their_own_answer(app, round_number):
     running = app(INT)

@@ -9,7 +9,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
-from hosting_fixtures import APP_CLASS, FAILED, hexed, hosting, parse_log, scripted, unhexed
+from hosting_fixtures import APP_CLASS, FAILED, hosting, scripted, unhexed
 
 __all__ = ["hosting"]  # fixtures used by name
 
@@ -147,6 +147,18 @@ def test_launch_before_main_starts_is_held_until_then(hosting):
     order = [line.name for line in instances.hosting.lines_so_far() if line.kind == "java"]
     assert order.index("main") < order.index("secondaryMain")
     assert instances.secondary_calls() == [["early"]]
+    assert instances.stop() == [3]
+
+
+def test_later_launch_killed_while_it_holds_the_block_does_not_lock_out_the_next(hosting):
+    instances = Instances(hosting, INT, hold=True)
+    instances.start_first()
+    killed = instances.start("code=5", keep=False)
+    instances.wait_until(instances.secondary_calls, "secondaryMain")
+    killed.kill()  # it held the argument area, waiting for its answer
+    instances.hold.touch()
+    assert instances.later("code=9") == 9
+    assert instances.secondary_calls() == [["code=5"], ["code=9"]]
     assert instances.stop() == [3]
 
 
