@@ -132,6 +132,19 @@ def test_later_launch_reaches_secondary_main(app, main_class, arguments, code, r
     assert running.calls()[0] == ("main", ["first"])
 
 
+@pytest.mark.parametrize("main_class", [VOID, INT])
+def test_an_exception_from_secondary_main_is_printed_after_the_answer(app, main_class):
+    running = app(main_class)
+    first = running.start_first()
+    # Void: 0 was posted before the call; int: what the VM's call gives back when it throws.
+    assert running.later("throw").code == 0
+    errors_file = Path(first.err_path)
+    running.wait_until(lambda: errors_file.read_text("utf-8").endswith("\n"), "the printed exception")
+    assert running.stop() == [3]
+    errors = errors_file.read_text("utf-8")
+    assert errors.startswith('Exception in thread "Thread-0" java.lang.IllegalStateException: thrown by secondaryMain\n')
+
+
 def test_int_answer_waits_for_secondary_main_to_return(app):
     running = app(INT, hold=True)
     running.start_first()

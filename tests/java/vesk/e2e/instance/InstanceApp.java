@@ -51,6 +51,12 @@ final class InstanceApp {
         waitFor(System.getProperty("vesk.hold"));
     }
 
+    /** secondaryMain throws when its first argument is "throw". */
+    static void throwIfAsked(String[] args) {
+        if (args.length > 0 && args[0].equals("throw"))
+            throw new IllegalStateException("thrown by secondaryMain");
+    }
+
     /** The answer of the int variant: the number after "code=" in the first argument, else 7. */
     static int answerFor(String[] args) {
         if (args.length > 0 && args[0].startsWith("code="))

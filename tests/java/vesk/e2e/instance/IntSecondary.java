@@ -12,6 +12,7 @@ public final class IntSecondary {
 
     public static int secondaryMain(String[] args) {
         InstanceApp.log("secondaryMain", args);
+        InstanceApp.throwIfAsked(args);
         InstanceApp.holdSecondary();
         return InstanceApp.answerFor(args);
     }

@@ -12,6 +12,7 @@ public final class VoidSecondary {
 
     public static void secondaryMain(String[] args) {
         InstanceApp.log("secondaryMain", args);
+        InstanceApp.throwIfAsked(args);
         InstanceApp.holdSecondary();
     }
 }
