@@ -2,6 +2,7 @@
 
 #include "jvm/main_class.h"
 #include "jvm/stream_redirection.h"
+#include "platform/instance_objects.h"
 #include "platform/thread.h"
 #include "shared/error_reporter.h"
 #include "shared/launch_context.h"
@@ -13,8 +14,8 @@ namespace vesk {
 
 namespace {
 
-// Both hooks return at once: the VM goes on to end the process itself.
-void JNICALL vmExitHook(jint) {}
+// Both hooks return at once: the VM goes on to end the process itself, with this code.
+void JNICALL vmExitHook(jint code) { platform::recordExitCode(code); }
 void JNICALL vmAbortHook() {}
 
 // The JNI 1.1 default arguments record. Current jni.h files no longer declare it, but VMs still
@@ -79,8 +80,8 @@ bool createJvm(LaunchContext& context) {
     arguments.options = options.data();
     arguments.ignoreUnrecognized = JNI_FALSE;
 
-    const jint result = context.createJavaVMEntry(&context.javaVM, reinterpret_cast<void**>(&context.jniEnv),
-                                                  &arguments);
+    const jint result =
+        context.createJavaVMEntry(&context.javaVM, reinterpret_cast<void**>(&context.jniEnv), &arguments);
     if (result != JNI_OK) {
         const std::uint32_t reason = creationFailureReason(result);
         ErrorReporter::showErrorWith2(context.ownerWindow, ErrorReporter::loadMessage(msgJniException),

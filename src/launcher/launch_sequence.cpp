@@ -3,6 +3,7 @@
 #include "config/file_locations.h"
 #include "config/settings_model.h"
 #include "config/settings_store.h"
+#include "instance/instance_channel.h"
 #include "jvm/class_path.h"
 #include "jvm/java_host.h"
 #include "jvm/jvm_library.h"
@@ -23,6 +24,10 @@ bool configureLaunch(LaunchContext& context) {
     parseCommandLine(context);
     if (!readLaunchSettings(context))
         return false;
+    if (!openInstanceChannel(context))
+        return false;
+    if (context.singleInstance && !context.isFirstInstance)
+        return true; // a later instance prepares nothing more: it only waits for the answer
     if (context.overrideWorkingDir)
         applyWorkingDirectory(context);
     if (discoverRuntime(context))
@@ -40,6 +45,8 @@ bool configureLaunch(LaunchContext& context) {
 std::int32_t runLaunch(LaunchContext& context) {
     if (context.runPairProduct)
         return startPairProduct(context);
+    if (context.singleInstance && !context.isFirstInstance)
+        return waitForInstanceReply(context);
     prepareNativePaths(context);
     if (isSplashWanted(context.arguments) && !startSplash(context))
         return 0;
@@ -56,8 +63,7 @@ std::int32_t runLaunch(LaunchContext& context) {
 void endLaunch(LaunchContext& context) {
     closeSplash(context);
     shutdownJavaHost(context);
-    context.instanceMapping.reset();
-    context.mainStartedEvent.reset();
+    closeInstanceChannel(context);
     runExitHook(context);
 }
 

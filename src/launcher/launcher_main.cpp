@@ -1,6 +1,7 @@
 #include "launcher/launcher_main.h"
 
 #include "launcher/launch_sequence.h"
+#include "platform/instance_objects.h"
 #include "platform/locale.h"
 #include "platform/ui.h"
 #include "shared/launch_context.h"
@@ -12,6 +13,7 @@ std::int32_t launcherMain() {
     platform::useSystemDefaultLocale();
     platform::prepareWindowing();
     const std::int32_t result = configureLaunch(context) ? runLaunch(context) : -1;
+    platform::recordExitCode(result); // for later instances still waiting while the teardown runs
     endLaunch(context);
     return result;
 }

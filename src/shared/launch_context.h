@@ -67,6 +67,8 @@ struct LaunchContext {
     InstanceBlock* instanceBlock = nullptr; // view of the shared block; unmapped by the teardown
     platform::OwnedHandle instanceMapping;
     platform::OwnedHandle listenerThread;
+    platform::OwnedHandle instanceGuard;        // a later instance's hold on the argument area
+    platform::OwnedHandle firstInstanceProcess; // what a later instance watches while it waits
     bool isFirstInstance = false;
     bool singleInstance = false;
     WideString outputFile;

@@ -52,19 +52,22 @@ def unhexed(hex_text):
 
 
 def scripted(scenario="returns", methods=None, create=None, exit_code=None, trace=None, out=None, err=None,
-             linger_ms=None, exit_when_file=None):
+             linger_ms=None, exit_when_file=None, secondary=None, secondary_hold=None, create_delay=None):
     """The "-Dstandin.*" VM parameters of a scripted world (see tests/standins/jvm/scenario.h).
     methods: {internal class name: entry points} for classes that have not just main.
     exit_when_file: the Windows path of a file whose creation makes a daemon thread that main
-    leaves call System.exit(exit_code)."""
+    leaves call System.exit(exit_code). secondary: what secondaryMainInt returns (a number, or
+    "code"); secondary_hold: the Windows path of a file that secondaryMain waits for."""
     options = [f"-Dstandin.scenario={scenario}"]
     for name, entry_points in (methods or {}).items():
         shown = name if name.isascii() else "0x" + hexed(name)
         options.append(f"-Dstandin.methods={shown}:{':'.join(entry_points)}")
-    for key, value in (("create", create), ("exit", exit_code), ("linger", linger_ms)):
+    for key, value in (("create", create), ("exit", exit_code), ("linger", linger_ms), ("secondary", secondary),
+                       ("createDelay", create_delay)):
         if value is not None:
             options.append(f"-Dstandin.{key}={value}")
-    for key, text in (("trace", trace), ("out", out), ("err", err), ("exitWhenFile", exit_when_file)):
+    for key, text in (("trace", trace), ("out", out), ("err", err), ("exitWhenFile", exit_when_file),
+                      ("secondaryHold", secondary_hold)):
         if text is not None:
             options.append(f"-Dstandin.{key}={hexed(text)}")
     return " ".join(options)

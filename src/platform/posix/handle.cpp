@@ -1,8 +1,9 @@
 #include "platform/handle.h"
 
+#include "platform/posix/kernel_object.h"
+
 namespace vesk::platform {
 
-// The host launch creates no kernel objects of the kinds these handles hold.
-void closeNativeHandle(NativeHandle) {}
+void closeNativeHandle(NativeHandle handle) { delete static_cast<KernelObject*>(handle); }
 
 } // namespace vesk::platform

@@ -245,6 +245,20 @@ void addArguments(LogLine& line, const std::shared_ptr<Object>& object, const wc
     }
 }
 
+// The int answer scripted as "code": the number after "code=" in the first element, else 7.
+jint answerFor(const std::shared_ptr<Object>& given) {
+    const auto array = std::dynamic_pointer_cast<ObjectArray>(given);
+    const auto first =
+        array && !array->elements.empty() ? std::dynamic_pointer_cast<JavaString>(array->elements[0]) : nullptr;
+    const JavaText prefix = u"code=";
+    if (!first || first->text.substr(0, prefix.size()) != prefix)
+        return 7;
+    jint value = 0;
+    for (char16_t digit : first->text.substr(prefix.size()))
+        value = value * 10 + (digit - u'0');
+    return value;
+}
+
 } // namespace
 
 jvalue JavaWorld::runMain(JavaThread& thread, const Method& method, const std::vector<jvalue>& arguments) {
@@ -282,13 +296,22 @@ jvalue JavaWorld::runMain(JavaThread& thread, const Method& method, const std::v
 
 jvalue JavaWorld::runSecondaryMain(const Method& method, const std::vector<jvalue>& arguments) {
     const wchar_t* function = L"secondaryMain";
+    const std::shared_ptr<Object> given = references().find(arguments.at(0).l, function);
     LogLine line(L"java", L"secondaryMain");
-    line.add(L"class", logName(method.owner->name)).add(L"signature", logName(method.signature));
-    addArguments(line, references().find(arguments.at(0).l, function), function);
+    line.add(L"class", logName(method.owner->name))
+        .add(L"signature", logName(method.signature))
+        .add(L"thread", static_cast<long long>(GetCurrentThreadId()));
+    addArguments(line, given, function);
     line.commit();
+    if (!scenario_.secondaryHold.empty()) {
+        const std::wstring hold = wide(scenario_.secondaryHold);
+        while (GetFileAttributesW(hold.c_str()) == INVALID_FILE_ATTRIBUTES)
+            Sleep(5);
+    }
     jvalue result{};
     if (method.signature.ends_with(")I"))
-        result.i = scenario_.secondaryResult;
+        result.i = scenario_.secondaryFromArgument ? answerFor(given) : scenario_.secondaryResult;
+    LogLine(L"java", L"secondaryMain returns").add(L"thread", static_cast<long long>(GetCurrentThreadId())).commit();
     return result;
 }
 

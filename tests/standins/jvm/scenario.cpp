@@ -97,12 +97,18 @@ bool readSetting(std::string_view key, std::string_view value, Scenario& scenari
         return readNumber(value, scenario.lingerMilliseconds);
     if (key == "exitWhenFile")
         return readHex(value, scenario.exitWhenFile) && !scenario.exitWhenFile.empty();
+    if (key == "secondary") {
+        scenario.secondaryFromArgument = value == "code";
+        return scenario.secondaryFromArgument || readNumber(value, scenario.secondaryResult);
+    }
+    if (key == "secondaryHold")
+        return readHex(value, scenario.secondaryHold) && !scenario.secondaryHold.empty();
+    if (key == "createDelay")
+        return readNumber(value, scenario.createDelayMilliseconds);
     if (key == "createWhenFile")
         return readHex(value, scenario.createWhenFile) && !scenario.createWhenFile.empty();
     if (key == "returnWhenFile")
         return readHex(value, scenario.returnWhenFile) && !scenario.returnWhenFile.empty();
-    if (key == "secondary")
-        return readNumber(value, scenario.secondaryResult);
     return false;
 }
 

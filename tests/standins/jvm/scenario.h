@@ -15,7 +15,12 @@
 //   -Dstandin.exitWhenFile=<hex>              main leaves a daemon thread that calls System.exit
 //                                             once the file of this path exists, as an
 //                                             application ends after main has returned
-//   -Dstandin.secondary=<int>                 what secondaryMainInt returns
+//   -Dstandin.secondary=<int>|code            what secondaryMainInt returns; "code": the number
+//                                             after "code=" in its first argument (else 7)
+//   -Dstandin.secondaryHold=<hex>             secondaryMain, of either kind, returns only once the
+//                                             file of this path exists
+//   -Dstandin.createDelay=<ms>                JNI_CreateJavaVM takes that long before it succeeds,
+//                                             so that main starts late
 //   -Dstandin.createWhenFile=<hex>            VM creation waits until the file of this path exists
 //   -Dstandin.returnWhenFile=<hex>            main waits until the file of this path exists (a
 //                                             test looks at the launch while the application runs)
@@ -56,6 +61,9 @@ struct Scenario {
     unsigned long lingerMilliseconds = 0;
     JavaText exitWhenFile;
     jint secondaryResult = 0;
+    bool secondaryFromArgument = false;
+    JavaText secondaryHold;
+    unsigned long createDelayMilliseconds = 0;
     JavaText createWhenFile;
     JavaText returnWhenFile;
     std::vector<EntryPoints> entryPoints;

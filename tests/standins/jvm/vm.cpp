@@ -89,6 +89,7 @@ jint Vm::create(const JavaVMInitArgs* arguments, JavaVM** vm, void** env, LogRec
     }
     if (scenario.creationResult != JNI_OK)
         return finish(scenario.creationResult);
+    Sleep(scenario.createDelayMilliseconds);
 
     world().start(scenario, ClassPath(options), exitHook);
     Entry& creator = addThread(L"main", false);

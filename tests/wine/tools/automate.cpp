@@ -11,6 +11,11 @@
 //       controls counts), then prints the process's top-level windows as `windows` does.
 //   automate.exe gone <pid> <class> [timeout_ms]
 //       Waits until the process has no top-level window of that class any more.
+//   automate.exe instance <name> [timeout_ms]
+//       Waits until a launcher's single-instance block of that name exists with its listener's id
+//       and prints one JSON line of what another process finds under the name: the block's
+//       header, the id the name registers as a message, and whether the event <name>_upr_evt
+//       exists and is signalled.
 //
 // Exit codes: 0 done, 1 timed out (a line on stderr says what was missing), 2 bad usage.
 
@@ -220,10 +225,51 @@ int click(DWORD pid, int id, DWORD timeout) {
     }
 }
 
+struct InstanceHeader {
+    DWORD listenerThreadId;
+    DWORD firstProcessId;
+    DWORD messageId;
+};
+
+int describeInstance(const std::wstring& name, DWORD timeout) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str())) {
+            const auto* header = static_cast<const InstanceHeader*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+            MEMORY_BASIC_INFORMATION region = {};
+            if (header)
+                VirtualQuery(header, &region, sizeof region);
+            const InstanceHeader seen = header ? *header : InstanceHeader{};
+            if (header)
+                UnmapViewOfFile(header);
+            CloseHandle(mapping);
+            if (seen.listenerThreadId != 0) {
+                HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, (name + L"_upr_evt").c_str());
+                const bool signalled = event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
+                if (event)
+                    CloseHandle(event);
+                emit("{\"listener\":" + json(seen.listenerThreadId) + ",\"process\":" + json(seen.firstProcessId) +
+                     ",\"message\":" + json(seen.messageId) +
+                     ",\"registered\":" + json(static_cast<unsigned long>(RegisterWindowMessageW(name.c_str()))) +
+                     ",\"view_size\":" + json(static_cast<unsigned long>(region.RegionSize)) +
+                     ",\"event\":" + json(event != nullptr) + ",\"signalled\":" + json(signalled) + "}");
+                return 0;
+            }
+        }
+        if (GetTickCount() - start >= timeout) {
+            std::fprintf(stderr, "automate: no single-instance block with a listener under %ls within %lu ms\n",
+                         name.c_str(), static_cast<unsigned long>(timeout));
+            return 1;
+        }
+        Sleep(5);
+    }
+}
+
 int usage() {
     std::fprintf(stderr, "usage: automate.exe windows <pid> [timeout_ms]\n"
                          "       automate.exe click <pid> <control id> [timeout_ms]\n"
-                         "       automate.exe shown|gone <pid> <class> [timeout_ms]\n");
+                         "       automate.exe shown|gone <pid> <class> [timeout_ms]\n"
+                         "       automate.exe instance <name> [timeout_ms]\n");
     return 2;
 }
 
@@ -233,6 +279,8 @@ int wmain(int argc, wchar_t** argv) {
     if (argc < 3)
         return usage();
     const std::wstring command = argv[1];
+    if (command == L"instance" && argc <= 4)
+        return describeInstance(argv[2], argc == 4 ? std::wcstoul(argv[3], nullptr, 10) : 10000);
     const DWORD pid = std::wcstoul(argv[2], nullptr, 10);
     if (command == L"windows" && argc <= 4)
         return listWindows(pid, argc == 4 ? std::wcstoul(argv[3], nullptr, 10) : 10000);

@@ -1,0 +1,177 @@
+#include "instance/instance_channel.h"
+
+#include "config/built_in_block.h"
+#include "config/file_locations.h"
+#include "config/settings_model.h"
+#include "config/settings_store.h"
+#include "instance/forwarded_arguments.h"
+#include "instance/instance_block.h"
+#include "instance/instance_names.h"
+#include "instance/secondary_main.h"
+#include "platform/instance_objects.h"
+#include "shared/launch_context.h"
+
+#include <atomic>
+
+namespace vesk {
+
+namespace {
+
+// How long a later instance gives a first instance that is still starting its listener: it has
+// made the block but not yet stored the listener's id, or the listener cannot receive yet.
+constexpr int listenerStartAttempts = 200; // of 10 ms each
+
+std::uint32_t sharedValue(std::uint32_t& field) { return std::atomic_ref<std::uint32_t>(field).load(); }
+
+std::uint32_t listenerEntry(void* argument) { return runInstanceListener(*static_cast<LaunchContext*>(argument)); }
+
+std::uint32_t workerEntry(void* argument) { return handleForwardedCall(static_cast<ForwardedCall*>(argument)); }
+
+bool ordinaryInstance(LaunchContext& context) {
+    context.singleInstance = false;
+    return true;
+}
+
+bool startListening(LaunchContext& context, const WideString& name) {
+    InstanceBlock& block = *context.instanceBlock;
+    // Without the event a worker could not wait for main: no single-instance operation then.
+    context.mainStartedEvent.reset(platform::createNamedEvent(instanceEventName(name)));
+    if (!context.mainStartedEvent)
+        return ordinaryInstance(context);
+    const std::uint32_t messageId = platform::registerMessage(name);
+    std::atomic_ref<std::uint32_t>(block.messageId).store(messageId);
+    if (messageId == 0)
+        return ordinaryInstance(context);
+    std::atomic_ref<std::uint32_t>(block.firstProcessId).store(platform::currentProcessId());
+    context.listenerThread.reset(platform::startThread(listenerEntry, &context, &block.listenerThreadId));
+    if (!context.listenerThread)
+        context.singleInstance = false;
+    return true;
+}
+
+bool firstInstanceEnded(platform::NativeHandle process) {
+    return process && platform::processExitStatus(process) != platform::stillActive;
+}
+
+// Posts the forwarded call, giving a first instance that is still starting its listener time to
+// finish, as long as it runs.
+bool postForwardedCall(LaunchContext& context) {
+    InstanceBlock& block = *context.instanceBlock;
+    for (int attempt = 0;; ++attempt) {
+        const std::uint32_t listener = sharedValue(block.listenerThreadId);
+        if (listener != 0 &&
+            platform::postThreadMessage(listener, sharedValue(block.messageId), platform::currentThreadId()))
+            return true;
+        if (attempt >= listenerStartAttempts || firstInstanceEnded(context.firstInstanceProcess.get()))
+            return false;
+        platform::sleepMilliseconds(10);
+    }
+}
+
+bool forwardToFirstInstance(LaunchContext& context, const WideString& name) {
+    InstanceBlock& block = *context.instanceBlock;
+    context.firstInstanceProcess.reset(platform::openProcessForQuery(sharedValue(block.firstProcessId)));
+    // One later instance at a time owns the argument area, from writing its list until its
+    // answer: the first instance reads the list only when its worker runs, which may be long
+    // after the post.
+    context.instanceGuard.reset(platform::createNamedGuard(instanceGuardName(name), context.instanceMapping.get()));
+    if (context.instanceGuard &&
+        !platform::acquireGuardUnlessEnded(context.instanceGuard.get(), context.firstInstanceProcess.get()))
+        return true; // the first instance ended meanwhile: the wait gives its exit code
+    if (!writeForwardedArguments(context))
+        return false;
+    platform::createMessageQueue(); // the answer is posted to this thread
+    return postForwardedCall(context);
+}
+
+} // namespace
+
+bool openInstanceChannel(LaunchContext& context) {
+    WideString iniPath;
+    if (!findIniFile(context, iniPath))
+        return false;
+    const SettingsStore store(iniPath, loadBuiltInSettingsText(context.upgradeCode));
+    if (!singleInstanceRequested(store.getValue(section::application, key::applicationType),
+                                 store.getValue(section::application, key::singleInstance)))
+        return true;
+    context.singleInstance = true;
+
+    const WideString name = instanceObjectName();
+    bool existed = false;
+    context.instanceMapping.reset(name.empty() ? nullptr
+                                               : platform::createSharedBlock(name, instanceBlockSize, existed));
+    if (!context.instanceMapping)
+        return ordinaryInstance(context);
+    context.isFirstInstance = !existed;
+    context.instanceBlock =
+        static_cast<InstanceBlock*>(platform::mapSharedBlock(context.instanceMapping.get(), instanceBlockSize));
+    if (!context.instanceBlock)
+        return ordinaryInstance(context);
+    return context.isFirstInstance ? startListening(context, name) : forwardToFirstInstance(context, name);
+}
+
+bool writeForwardedArguments(LaunchContext& context) {
+    return encodeForwardedArguments(context.arguments, *context.instanceBlock);
+}
+
+std::uint32_t runInstanceListener(LaunchContext& context) {
+    platform::createMessageQueue();
+    const std::uint32_t messageId = sharedValue(context.instanceBlock->messageId);
+    platform::ThreadMessage received;
+    while (platform::waitForThreadMessage(received)) {
+        if (received.message != messageId)
+            continue;
+        auto* call = new ForwardedCall{received.wParam, &context};
+        if (!platform::startDetachedThread(workerEntry, call))
+            delete call;
+    }
+    return 0;
+}
+
+std::int32_t waitForInstanceReply(LaunchContext& context) {
+    platform::OwnedHandle opened;
+    platform::NativeHandle process = context.firstInstanceProcess.get();
+    if (!process) {
+        opened.reset(platform::openProcessForQuery(sharedValue(context.instanceBlock->firstProcessId)));
+        process = opened.get();
+    }
+    if (!process)
+        return 0;
+    const std::uint32_t messageId = sharedValue(context.instanceBlock->messageId);
+    for (;;) {
+        platform::ThreadMessage received;
+        if (platform::takeThreadMessage(received) && received.message == messageId)
+            return static_cast<std::int32_t>(received.wParam);
+        const std::uint32_t status = platform::processExitStatus(process);
+        if (status != platform::stillActive)
+            return static_cast<std::int32_t>(status);
+        // In place of a plain 100 ms pause: the answer or the first instance's end cuts it short.
+        platform::waitForMessageOrExit(process, 100);
+    }
+}
+
+void closeInstanceChannel(LaunchContext& context) {
+    if (context.singleInstance) {
+        if (context.isFirstInstance && context.listenerThread) {
+            const std::uint32_t listener = sharedValue(context.instanceBlock->listenerThreadId);
+            while (platform::threadExitStatus(context.listenerThread.get()) == platform::stillActive) {
+                platform::postThreadMessage(listener, platform::quitMessage, 0);
+                platform::sleepMilliseconds(1);
+            }
+        }
+    }
+    if (context.instanceGuard) {
+        platform::releaseGuard(context.instanceGuard.get());
+        context.instanceGuard.reset();
+    }
+    context.firstInstanceProcess.reset();
+    if (context.instanceBlock) {
+        platform::unmapSharedBlock(context.instanceBlock, instanceBlockSize);
+        context.instanceBlock = nullptr;
+    }
+    context.instanceMapping.reset();
+    context.listenerThread.reset();
+    context.mainStartedEvent.reset();
+}
+
+} // namespace vesk

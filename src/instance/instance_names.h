@@ -1,0 +1,26 @@
+// The names under which the instances of one launcher find each other, and when they do.
+#pragma once
+
+#include "core/path_style.h"
+#include "core/text.h"
+
+namespace vesk {
+
+// The executable's path as a 260-unit buffer holds it (at most 259 units) with every path
+// separator replaced by "_": "D:\x\y.exe" gives "D:_x_y.exe". Names the shared block and the
+// registered message.
+WideString instanceObjectName(const WideString& executablePath, PathStyle style);
+
+// The same for the running launcher; empty when its path cannot be had.
+WideString instanceObjectName();
+
+// The first instance's event, signalled when the application's main is about to run.
+inline WideString instanceEventName(const WideString& objectName) { return objectName + u"_upr_evt"; }
+
+// The guard a later instance holds from writing its list into the block until its answer.
+inline WideString instanceGuardName(const WideString& objectName) { return objectName + u"_upr_mtx"; }
+
+// "Single Instance" is exactly "yes", and "Application Type" is not "service".
+bool singleInstanceRequested(const WideString& applicationType, const WideString& singleInstance);
+
+} // namespace vesk
