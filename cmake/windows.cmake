@@ -8,11 +8,9 @@ set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
 set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-s")
 set(CMAKE_SHARED_LINKER_FLAGS_RELEASE "-s")
-# Link-time optimisation drops about a fifth of the image: the launch logic is many small functions
-# over one string type, and only the linker sees which of them are called once. Taken by the
-# product's targets only (src/): the compiler fails on the test stand-ins with it.
-include(CheckIPOSupported)
-check_ipo_supported(RESULT VESK_IPO_SUPPORTED LANGUAGES C CXX)
+# No link-time optimisation, though it would take a fifth off the image: MinGW GCC 12 stops with an
+# internal error (in binds_to_current_def_p) on ordinary code of ours and of the test stand-ins
+# once it takes part, so any change could break the product's build.
 
 set(VESK_JNI_INCLUDE_DIRS "${VESK_JDK_HOME}/include" "${CMAKE_SOURCE_DIR}/src/jvm/win32")
 
