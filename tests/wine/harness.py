@@ -94,12 +94,14 @@ class Control:
     rect: tuple
     checked: int = None
     image: bool = None
+    exstyle: int = 0
 
     @classmethod
     def from_json(cls, data):
         return cls(handle=data["handle"], id=data["id"], parent=data["parent"], class_name=data["class"],
                    text=data["text"], style=data["style"], visible=data["visible"], enabled=data["enabled"],
-                   rect=tuple(data["rect"]), checked=data.get("checked"), image=data.get("image"))
+                   rect=tuple(data["rect"]), checked=data.get("checked"), image=data.get("image"),
+                   exstyle=data.get("exstyle", 0))
 
 
 @dataclass
@@ -114,12 +116,15 @@ class Window:
     enabled: bool
     rect: tuple
     controls: list = field(default_factory=list)
+    client: tuple = None  # the client area in screen coordinates
+    focus: int = 0  # the control that has the keyboard focus in the window's thread
 
     @classmethod
     def from_json(cls, data):
         return cls(handle=data["handle"], class_name=data["class"], caption=data["caption"], owner=data["owner"],
                    style=data["style"], exstyle=data["exstyle"], visible=data["visible"], enabled=data["enabled"],
-                   rect=tuple(data["rect"]), controls=[Control.from_json(c) for c in data["controls"]])
+                   rect=tuple(data["rect"]), controls=[Control.from_json(c) for c in data["controls"]],
+                   client=tuple(data["client"]) if "client" in data else None, focus=data.get("focus", 0))
 
     def control(self, control_id):
         """The one control with this id; fails when there is none or more than one."""
@@ -244,6 +249,25 @@ class Launched:
         if result.returncode != 0:
             raise AssertionError(f"{self.description}: cannot press control {control_id}: "
                                  f"{result.stderr.decode('utf-8', 'replace').strip()}")
+
+    def automate(self, *args, timeout=30):
+        """Runs one automate.exe command against this process's windows; its stdout lines as JSON."""
+        result = self.harness.wine(self.harness.tool("automate"), *args, timeout=timeout + 30, check=False)
+        if result.returncode != 0:
+            raise AssertionError(f"{self.description}: automate {' '.join(map(str, args))} failed: "
+                                 f"{result.stderr.decode('utf-8', 'replace').strip()}")
+        return [json.loads(line) for line in result.stdout.decode("utf-8").splitlines() if line]
+
+    def dialog(self, caption, timeout=10):
+        """The process's visible window with this caption, once it is shown with its controls."""
+        deadline = time.monotonic() + timeout
+        while True:
+            found = [w for w in self.visible_windows(timeout) if w.caption == caption]
+            if found:
+                return found[0]
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{self.description}: no window {caption!r}")
+            time.sleep(0.05)
 
     def answer_message_boxes(self, timeout=30):
         """Presses OK on every message box the process shows until it ends and returns their
