@@ -48,6 +48,9 @@ TEST_F(NotFoundMessageTest, NamesTheRequiredVersionFromTheBounds) {
         {"Minimum Version=1.6\r\nMaximum Version=1.6\r\n", u"version between 1.6 and 1.6"},
         {"Minimum Version=1.6.0.22\r\nMaximum Version=1.6.0.22\r\n", u"version 1.6.0.22 is required"},
         {"Minimum Version=1.6.0_22\r\nMaximum Version=1.8\r\n", u"version between 1.6.0.22 and 1.8"},
+        // A one-number upper bound is held with fillers; they are not shown as 65535.
+        {"Minimum Version=11\r\nMaximum Version=17\r\n", u"version between 11.0 and 17.0"},
+        {"Maximum Version=17.0.65535\r\n", u"maximum version 17.0"},
     };
     for (const Case& c : cases) {
         LaunchContext context;

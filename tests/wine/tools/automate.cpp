@@ -30,6 +30,7 @@
 
 #include <windows.h>
 // after windows.h, which it needs
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <cstdio>
@@ -278,7 +279,23 @@ int browse(DWORD pid, const std::wstring& folder, DWORD timeout) {
         }
         Sleep(pollInterval);
     }
-    Sleep(200); // the browser fills its tree after it shows
+    // The browser fills its folder tree after it shows; a selection made before is lost.
+    HWND tree = nullptr;
+    for (HWND control : controlsOf(browser))
+        if (tool_support::windowClass(control) == L"SysTreeView32")
+            tree = control;
+    while (!tree || ask(tree, TVM_GETCOUNT) == 0) {
+        if (processEnded(pid) || GetTickCount() - start >= timeout) {
+            std::fprintf(stderr, "automate: the folder browser shows no folders\n");
+            return 1;
+        }
+        Sleep(pollInterval);
+        if (!tree)
+            for (HWND control : controlsOf(browser))
+                if (tool_support::windowClass(control) == L"SysTreeView32")
+                    tree = control;
+    }
+    Sleep(200);
     if (folder == L"-")
         return post(browser, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     // BFFM_SETSELECTIONW takes a path in the browser's own memory.
@@ -290,6 +307,7 @@ int browse(DWORD pid, const std::wstring& folder, DWORD timeout) {
     const SIZE_T bytes = (folder.size() + 1) * sizeof(wchar_t);
     void* remote = VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     const bool written = remote && WriteProcessMemory(process, remote, folder.c_str(), bytes, nullptr);
+    // The browser answers the selection message with nothing useful: a dialog's result.
     bool selected = false;
     if (written) {
         DWORD_PTR result = 0;
@@ -303,6 +321,9 @@ int browse(DWORD pid, const std::wstring& folder, DWORD timeout) {
         std::fprintf(stderr, "automate: cannot select %ls in the folder browser\n", folder.c_str());
         return 1;
     }
+    // The browser takes the selection as its answer a moment later; OK before that returns the
+    // folder it started with.
+    Sleep(300);
     return post(browser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(browser, IDOK)));
 }
 
