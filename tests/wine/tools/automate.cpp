@@ -19,7 +19,9 @@
 //       Disables or enables a window.
 //   automate.exe cursor <window> <x> <y>
 //       Moves the mouse to a client point of the window, lets the window see the move and prints
-//       whether the cursor then is the system's arrow ({"arrow":true}).
+//       the cursor then shown ({"cursor":<handle>}).
+//   automate.exe syscolor <index>
+//       Prints a system colour ({"rgb":[r,g,b]}), such as COLOR_GRAYTEXT (17).
 //   automate.exe browse <pid> <folder|-> [timeout_ms]
 //       In the process's shell folder browser, selects the folder and presses OK, or with "-"
 //       presses Cancel.
@@ -257,7 +259,8 @@ int moveCursor(HWND window, int x, int y) {
     CURSORINFO info = {};
     info.cbSize = sizeof(info);
     GetCursorInfo(&info);
-    emit(std::string("{\"arrow\":") + json(info.hCursor == LoadCursorW(nullptr, IDC_ARROW)) + "}");
+    // Cursor handles are the showing process's own: compare them with another reading.
+    emit("{\"cursor\":" + json(reinterpret_cast<HWND>(info.hCursor)) + "}");
     return 0;
 }
 
@@ -336,6 +339,7 @@ int usage() {
                          "       automate.exe show <window> <SW_ command>\n"
                          "       automate.exe enable <window> <0|1>\n"
                          "       automate.exe cursor <window> <x> <y>\n"
+                         "       automate.exe syscolor <index>\n"
                          "       automate.exe browse <pid> <folder|-> [timeout_ms]\n");
     return 2;
 }
@@ -348,6 +352,12 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring command = argv[1];
     const DWORD pid = std::wcstoul(argv[2], nullptr, 10);
     auto number = [&](int index) { return std::wcstoll(argv[index], nullptr, 0); };
+    if (command == L"syscolor" && argc == 3) {
+        const COLORREF colour = GetSysColor(static_cast<int>(number(2)));
+        emit("{\"rgb\":[" + std::to_string(GetRValue(colour)) + "," + std::to_string(GetGValue(colour)) + "," +
+             std::to_string(GetBValue(colour)) + "]}");
+        return 0;
+    }
     if (command == L"post" && argc == 6)
         return post(windowArgument(argv[2]), static_cast<UINT>(number(3)), static_cast<WPARAM>(number(4)),
                     static_cast<LPARAM>(number(5)));
