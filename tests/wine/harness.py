@@ -22,6 +22,8 @@ from pathlib import Path
 
 # The message text and the OK button of every message box.
 MESSAGE_TEXT_ID, OK_BUTTON_ID = 65535, 1
+# The launcher's dialog that asks for a runtime when none is found: its message, and Cancel.
+RUNTIME_NOT_FOUND_CAPTION, RUNTIME_NOT_FOUND_MESSAGE_ID, CANCEL_BUTTON_ID = "JRE Not Found", 203, 2
 
 def _required_path(variable):
     value = os.environ.get(variable)
@@ -271,7 +273,9 @@ class Launched:
 
     def answer_message_boxes(self, timeout=30):
         """Presses OK on every message box the process shows until it ends and returns their
-        texts in order. The process must have been launched with watch=True."""
+        texts in order. The process must have been launched with watch=True. The dialog that asks
+        for a runtime is cancelled, as a user without one would, and counts as a box whose text
+        is "JRE Not Found: " and its message."""
         boxes, answered = [], set()
         deadline = time.monotonic() + timeout
         while self.running:
@@ -291,8 +295,12 @@ class Launched:
                     break
                 raise
             for box in shown:
-                boxes.append(box.control(MESSAGE_TEXT_ID).text)
                 answered.add(box.handle)
+                if box.caption == RUNTIME_NOT_FOUND_CAPTION:
+                    boxes.append(f"{box.caption}: {box.control(RUNTIME_NOT_FOUND_MESSAGE_ID).text}")
+                    self.click(CANCEL_BUTTON_ID)
+                    continue
+                boxes.append(box.control(MESSAGE_TEXT_ID).text)
                 self.click(OK_BUTTON_ID)
             answered.update(w["handle"] for w in pending)
         return boxes
