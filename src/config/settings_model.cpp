@@ -85,6 +85,7 @@ bool readLaunchSettingsFrom(LaunchContext& context, const WideString& iniPath, c
     context.preferredVersions = splitText(runtimeValue(key::preferredVersions), u";");
     context.jrePath = configuredRuntimeFolder(context, store, executablePath);
     context.vmType = vmTypeOf(runtimeValue(key::jvmType));
+    context.downloadPage = runtimeValue(key::downloadPage);
     applyRuntimeSettings(context, runtimeValue(key::jvmSource), runtimeValue(key::vmProvider));
 
     const WideString mainClass = runtimeValue(key::mainClass);

@@ -2,9 +2,9 @@
 
 #include "jvm/java_strings.h"
 #include "jvm/stream_redirection.h"
-#include "platform/ui.h"
 #include "shared/launch_context.h"
 #include "splash/splash_window.h"
+#include "ui/java_exception_dialog.h"
 
 namespace vesk {
 
@@ -14,7 +14,7 @@ void handleUncaughtException(LaunchContext& context, jthrowable thrown) {
     if (!context.failureCheck)
         return;
     const WideString text = stackTraceText(context, context.jniEnv, thrown);
-    if (showJavaExceptionDialog(context, text) == ExceptionChoice::stop)
+    if (showJavaExceptionDialog(text))
         exitOnStop(context);
 }
 
@@ -63,16 +63,6 @@ void exitOnStop(LaunchContext& context) {
     env->CallStaticVoidMethod(systemClass, exit, static_cast<jint>(-1));
     if (env->ExceptionOccurred())
         env->ExceptionDescribe();
-}
-
-} // namespace vesk
-
-namespace vesk {
-
-ExceptionChoice showJavaExceptionDialog(LaunchContext&, const WideString& stackTrace) {
-    if (stackTrace.empty())
-        return ExceptionChoice::ignore;
-    return platform::askIgnoreJavaException(stackTrace) ? ExceptionChoice::ignore : ExceptionChoice::stop;
 }
 
 } // namespace vesk

@@ -18,9 +18,4 @@ WideString stackTraceText(LaunchContext& context, JNIEnv* env, jthrowable thrown
 // Ends the application through System.exit(-1), running its shutdown hooks.
 void exitOnStop(LaunchContext& context);
 
-enum class ExceptionChoice { ignore, stop };
-
-// Shows the stack trace and lets the user ignore the exception or stop the application.
-ExceptionChoice showJavaExceptionDialog(LaunchContext& context, const WideString& stackTrace);
-
 } // namespace vesk

@@ -12,7 +12,4 @@ void prepareWindowing();
 // A modal error box: error icon, one OK button, the system's default caption.
 void showErrorBox(WindowHandle owner, const WideString& text);
 
-// Shows an uncaught Java exception's stack trace; true when the user lets the application go on.
-bool askIgnoreJavaException(const WideString& stackTrace);
-
 } // namespace vesk::platform

@@ -63,6 +63,7 @@ struct LaunchContext {
     JvmOptionList jvmOptions;
     StringList preferredVersions;
     WideString jrePath;
+    WideString downloadPage; // "Download Page"; empty for the default address
     WideString libraryPath;
     InstanceBlock* instanceBlock = nullptr; // view of the shared block; unmapped by the teardown
     platform::OwnedHandle instanceMapping;

@@ -6,4 +6,23 @@
 #define IDR_BUILT_IN_KEY 9000
 #define IDR_BUILT_IN_SETTINGS 8000
 
+/* The runtime-not-found dialog; its link shows "Download Page", or this address when that is not set. */
+#define VESK_DEFAULT_DOWNLOAD_PAGE "https://adoptium.net/"
+#define IDD_RUNTIME_NOT_FOUND 201
+#define IDC_RUNTIME_FOLDER 201
+#define IDC_BROWSE 202
+#define IDC_NOT_FOUND_MESSAGE 203
+#define IDC_ERROR_ICON 204
+#define IDC_DOWNLOAD_LINK 205
+#define IDC_BROWSE_HINT 206
+
+/* The Java exception dialog. */
+#define IDD_JAVA_EXCEPTION 231
+#define IDC_EXCEPTION_ICON 204
+#define IDC_EXCEPTION_TEXT 208
+#define IDC_EXCEPTION_GROUP 209
+#define IDC_EXCEPTION_HEADING 210
+#define IDC_EXCEPTION_INSTRUCTION 211
+#define IDC_EXCEPTION_WARNING 212
+
 #endif

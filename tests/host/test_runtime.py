@@ -32,3 +32,6 @@ def test_no_runtime_anywhere_stops_the_launch(scenario):
     run = scenario("alone").configure("vesk.e2e.RuntimeHome", jre=None).run()
     assert run.code == 255
     assert "java.home=" not in run.out
+    # What the runtime-not-found dialog would say, then its link, as after Cancel.
+    assert run.err == ("The Java Runtime Environment (JRE) was not found. Please  download and install a JRE "
+                       "(latest version) from:\nhttps://adoptium.net/\n")

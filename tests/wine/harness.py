@@ -22,6 +22,8 @@ from pathlib import Path
 
 # The message text and the OK button of every message box.
 MESSAGE_TEXT_ID, OK_BUTTON_ID = 65535, 1
+# The launcher's dialog that asks for a runtime when none is found: its message, and Cancel.
+RUNTIME_NOT_FOUND_CAPTION, RUNTIME_NOT_FOUND_MESSAGE_ID, CANCEL_BUTTON_ID = "JRE Not Found", 203, 2
 
 def _required_path(variable):
     value = os.environ.get(variable)
@@ -94,12 +96,14 @@ class Control:
     rect: tuple
     checked: int = None
     image: bool = None
+    exstyle: int = 0
 
     @classmethod
     def from_json(cls, data):
         return cls(handle=data["handle"], id=data["id"], parent=data["parent"], class_name=data["class"],
                    text=data["text"], style=data["style"], visible=data["visible"], enabled=data["enabled"],
-                   rect=tuple(data["rect"]), checked=data.get("checked"), image=data.get("image"))
+                   rect=tuple(data["rect"]), checked=data.get("checked"), image=data.get("image"),
+                   exstyle=data.get("exstyle", 0))
 
 
 @dataclass
@@ -115,13 +119,16 @@ class Window:
     rect: tuple
     controls: list = field(default_factory=list)
     class_style: int = None
+    client: tuple = None  # the client area in screen coordinates
+    focus: int = 0  # the control that has the keyboard focus in the window's thread
 
     @classmethod
     def from_json(cls, data):
         return cls(handle=data["handle"], class_name=data["class"], caption=data["caption"], owner=data["owner"],
                    style=data["style"], exstyle=data["exstyle"], visible=data["visible"], enabled=data["enabled"],
                    rect=tuple(data["rect"]), controls=[Control.from_json(c) for c in data["controls"]],
-                   class_style=data.get("classStyle"))
+                   class_style=data.get("classStyle"),
+                   client=tuple(data["client"]) if "client" in data else None, focus=data.get("focus", 0))
 
     def control(self, control_id):
         """The one control with this id; fails when there is none or more than one."""
@@ -263,9 +270,30 @@ class Launched:
             raise AssertionError(f"{self.description}: cannot press control {control_id}: "
                                  f"{result.stderr.decode('utf-8', 'replace').strip()}")
 
+    def automate(self, *args, timeout=30):
+        """Runs one automate.exe command against this process's windows; its stdout lines as JSON."""
+        result = self.harness.wine(self.harness.tool("automate"), *args, timeout=timeout + 30, check=False)
+        if result.returncode != 0:
+            raise AssertionError(f"{self.description}: automate {' '.join(map(str, args))} failed: "
+                                 f"{result.stderr.decode('utf-8', 'replace').strip()}")
+        return [json.loads(line) for line in result.stdout.decode("utf-8").splitlines() if line]
+
+    def dialog(self, caption, timeout=10):
+        """The process's visible window with this caption, once it is shown with its controls."""
+        deadline = time.monotonic() + timeout
+        while True:
+            found = [w for w in self.visible_windows(timeout) if w.caption == caption]
+            if found:
+                return found[0]
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{self.description}: no window {caption!r}")
+            time.sleep(0.05)
+
     def answer_message_boxes(self, timeout=30):
         """Presses OK on every message box the process shows until it ends and returns their
-        texts in order. The process must have been launched with watch=True."""
+        texts in order. The process must have been launched with watch=True. The dialog that asks
+        for a runtime is cancelled, as a user without one would, and counts as a box whose text
+        is "JRE Not Found: " and its message."""
         boxes, answered = [], set()
         deadline = time.monotonic() + timeout
         while self.running:
@@ -285,8 +313,12 @@ class Launched:
                     break
                 raise
             for box in shown:
-                boxes.append(box.control(MESSAGE_TEXT_ID).text)
                 answered.add(box.handle)
+                if box.caption == RUNTIME_NOT_FOUND_CAPTION:
+                    boxes.append(f"{box.caption}: {box.control(RUNTIME_NOT_FOUND_MESSAGE_ID).text}")
+                    self.click(CANCEL_BUTTON_ID)
+                    continue
+                boxes.append(box.control(MESSAGE_TEXT_ID).text)
                 self.click(OK_BUTTON_ID)
             answered.update(w["handle"] for w in pending)
         return boxes

@@ -192,28 +192,19 @@ def test_failed_output_file_is_reported_and_the_launch_goes_on(hosting):
     assert err_file.read_text(encoding="utf-8") == ERR_LINE
 
 
-@pytest.mark.parametrize("failure_check", [None, "no", "yes", "YES"])
+@pytest.mark.parametrize("failure_check", [None, "no"])
 def test_uncaught_exception_goes_to_the_error_file_and_the_launch_goes_on(hosting, failure_check):
+    # With "Failure Check" the exception dialog comes first: test_exception_dialog.
     err_file = hosting.folder / "err.txt"
     exe = hosting.launcher(vm=scripted("throws", trace=TRACE, out=OUT_LINE, err=ERR_LINE), application={
         "Error File": hosting.win(err_file), "Failure Check": failure_check})
     run = hosting.run(exe)
-    # No dialog is shown yet on Windows: the launch goes on as after Ignore, and main's thread
-    # leaves the VM as after a normal return.
+    # main's thread leaves the VM as after a normal return.
     assert (run.exit_code, run.boxes, run.stdout, run.stderr) == (0, [], OUT_LINE, DESCRIBE_HEADER)
     assert err_file.read_text(encoding="utf-8") == ERR_LINE + TRACE
     assert run.calls()[-2].name == "DetachCurrentThread"
-    to_string = [call for call in run.calls("CallObjectMethodV") if call["method"] == "toString"]
-    if failure_check in (None, "no"):
-        assert to_string == []
-        return
-    # The text for the dialog: printStackTrace into a byte stream, read back through modified UTF-8.
-    (text_call,) = to_string
-    assert text_call["result"].endswith(":" + hexed(TRACE))
-    text_ref = text_call["result"].split(":")[0]
-    (utf,) = [call["utf"] for call in run.calls("GetStringUTFChars") if call["string"] == text_ref]
-    assert "eda0bdedb880" in utf and "f09f9880" not in utf  # 😀 as two surrogates
-    assert [call["string"] for call in run.calls("ReleaseStringUTFChars")][-1] == text_ref
+    # No stack-trace text is made for a dialog that is not shown.
+    assert [call for call in run.calls("CallObjectMethodV") if call["method"] == "toString"] == []
 
 
 def test_uncaught_exception_without_error_file_goes_to_standard_error(hosting):

@@ -26,8 +26,11 @@ def assert_loaded(scene, outcome, library):
 
 
 def assert_no_runtime(outcome):
-    """Discovery found nothing: no library was loaded and the launch failed silently."""
-    assert (outcome.records, outcome.exit_code, outcome.boxes) == ([], FAILED, []), outcome
+    """Discovery found nothing: no library was loaded, the user was asked for a runtime and
+    cancelled, and the launch failed with nothing more to say."""
+    assert (outcome.records, outcome.exit_code) == ([], FAILED), outcome
+    assert len(outcome.boxes) == 1 and outcome.boxes[0].startswith(
+        "JRE Not Found: The Java Runtime Environment (JRE) was not found."), outcome
 
 
 # --- the registry -----------------------------------------------------------------------------

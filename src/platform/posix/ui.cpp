@@ -16,15 +16,4 @@ void showErrorBox(WindowHandle, const WideString& text) {
     std::fflush(stderr);
 }
 
-// The host has no dialogs: the stack trace the dialog would show goes to standard error between
-// two marker lines, and the application goes on as after Ignore.
-bool askIgnoreJavaException(const WideString& stackTrace) {
-    // The VM may have left its "Exception in thread" header without a line end.
-    std::fputs("\n--- uncaught exception ---\n", stderr);
-    std::fputs(toUtf8(stackTrace).c_str(), stderr);
-    std::fputs("--- end of uncaught exception ---\n", stderr);
-    std::fflush(stderr);
-    return true;
-}
-
 } // namespace vesk::platform

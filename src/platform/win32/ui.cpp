@@ -13,7 +13,4 @@ void showErrorBox(WindowHandle owner, const WideString& text) {
     MessageBoxW(static_cast<HWND>(owner), wide(text), nullptr, MB_ICONERROR);
 }
 
-// The exception dialog is not part of this build: the application goes on as after Ignore.
-bool askIgnoreJavaException(const WideString&) { return true; }
-
 } // namespace vesk::platform

@@ -16,12 +16,34 @@
 //       and prints one JSON line of what another process finds under the name: the block's
 //       header, the id the name registers as a message, and whether the event <name>_upr_evt
 //       exists and is signalled.
+//   automate.exe post <window> <message> <wParam> <lParam>
+//       Posts a message to a window (numbers in decimal or 0x hex), as input would arrive.
+//   automate.exe key <window> <virtual key>
+//       Presses and releases a key in the window's thread: the key messages go to the control
+//       that has the keyboard focus there (or to the window when none has).
+//   automate.exe size <window> <width> <height>
+//       Asks the window to take this outer size, as dragging its frame would; prints the size it took.
+//   automate.exe show <window> <SW_ command number>
+//       Maximises, restores or minimises a window.
+//   automate.exe enable <window> <0|1>
+//       Disables or enables a window.
+//   automate.exe cursor <window> <x> <y>
+//       Moves the mouse to a client point of the window, lets the window see the move and prints
+//       the cursor then shown ({"cursor":<handle>}).
+//   automate.exe syscolor <index>
+//       Prints a system colour ({"rgb":[r,g,b]}), such as COLOR_GRAYTEXT (17).
+//   automate.exe browse <pid> <folder|-> [timeout_ms]
+//       In the process's shell folder browser, selects the folder and presses OK, or with "-"
+//       presses Cancel.
 //
 // Exit codes: 0 done, 1 timed out (a line on stderr says what was missing), 2 bad usage.
 
 #include "tool_support.h"
 
 #include <windows.h>
+// after windows.h, which it needs
+#include <commctrl.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -110,7 +132,8 @@ std::string describeControl(HWND control) {
                        ",\"text\":" + json(tool_support::windowText(control)) +
                        ",\"style\":" + json(static_cast<unsigned long>(style)) +
                        ",\"visible\":" + json(IsWindowVisible(control) != FALSE) +
-                       ",\"enabled\":" + json(IsWindowEnabled(control) != FALSE) + ",\"rect\":" + json(rect);
+                       ",\"enabled\":" + json(IsWindowEnabled(control) != FALSE) + ",\"rect\":" + json(rect) +
+                       ",\"exstyle\":" + json(static_cast<unsigned long>(GetWindowLongW(control, GWL_EXSTYLE)));
     if (lstrcmpiW(kind.c_str(), L"Button") == 0)
         line += ",\"checked\":" + json(static_cast<unsigned long>(ask(control, BM_GETCHECK)));
     if (lstrcmpiW(kind.c_str(), L"Static") == 0) {
@@ -125,8 +148,15 @@ std::string describeControl(HWND control) {
 std::string describeWindow(HWND window) {
     RECT rect = {};
     GetWindowRect(window, &rect);
+    RECT client = {};
+    GetClientRect(window, &client);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    GUITHREADINFO thread = {};
+    thread.cbSize = sizeof(thread);
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread);
     std::string line =
-        "{\"handle\":" + json(window) + ",\"class\":" + json(tool_support::windowClass(window)) +
+        "{\"handle\":" + json(window) + ",\"client\":" + json(client) + ",\"focus\":" + json(thread.hwndFocus) +
+        ",\"class\":" + json(tool_support::windowClass(window)) +
         ",\"caption\":" + json(tool_support::windowText(window)) + ",\"owner\":" + json(GetWindow(window, GW_OWNER)) +
         ",\"style\":" + json(static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE))) +
         ",\"exstyle\":" + json(static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE))) +
@@ -265,11 +295,135 @@ int describeInstance(const std::wstring& name, DWORD timeout) {
     }
 }
 
+HWND windowArgument(const wchar_t* text) {
+    return reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::wcstoull(text, nullptr, 0)));
+}
+
+int post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!PostMessageW(window, message, wParam, lParam)) {
+        std::fprintf(stderr, "automate: posting failed: %lu\n", static_cast<unsigned long>(GetLastError()));
+        return 1;
+    }
+    return 0;
+}
+
+int pressKey(HWND window, UINT key) {
+    GUITHREADINFO thread = {};
+    thread.cbSize = sizeof(thread);
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread);
+    HWND target = thread.hwndFocus ? thread.hwndFocus : window;
+    const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+    if (post(target, WM_KEYDOWN, key, 1 | (scan << 16)) != 0)
+        return 1;
+    return post(target, WM_KEYUP, key, 1 | (scan << 16) | (1u << 30) | (1u << 31));
+}
+
+int resize(HWND window, int width, int height) {
+    if (!SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) {
+        std::fprintf(stderr, "automate: SetWindowPos failed: %lu\n", static_cast<unsigned long>(GetLastError()));
+        return 1;
+    }
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    emit("{\"size\":[" + std::to_string(rect.right - rect.left) + "," + std::to_string(rect.bottom - rect.top) + "]}");
+    return 0;
+}
+
+int moveCursor(HWND window, int x, int y) {
+    POINT point = {x, y};
+    ClientToScreen(window, &point);
+    SetCursorPos(point.x, point.y);
+    // The window sees the move as the system would tell it: hit test, cursor, move.
+    ask(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    ask(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    Sleep(100);
+    CURSORINFO info = {};
+    info.cbSize = sizeof(info);
+    GetCursorInfo(&info);
+    // Cursor handles are the showing process's own: compare them with another reading.
+    emit("{\"cursor\":" + json(reinterpret_cast<HWND>(info.hCursor)) + "}");
+    return 0;
+}
+
+HWND findFolderBrowser(DWORD pid) {
+    // The browser is the process's visible dialog that another of its windows owns.
+    for (HWND window : topLevelWindows(pid))
+        if (IsWindowVisible(window) && GetWindow(window, GW_OWNER) && tool_support::windowClass(window) == L"#32770")
+            return window;
+    return nullptr;
+}
+
+int browse(DWORD pid, const std::wstring& folder, DWORD timeout) {
+    const DWORD start = GetTickCount();
+    HWND browser = nullptr;
+    while (!(browser = findFolderBrowser(pid))) {
+        if (processEnded(pid) || GetTickCount() - start >= timeout) {
+            std::fprintf(stderr, "automate: no folder browser in process %lu\n", static_cast<unsigned long>(pid));
+            return 1;
+        }
+        Sleep(pollInterval);
+    }
+    // The browser fills its folder tree after it shows; a selection made before is lost.
+    HWND tree = nullptr;
+    for (HWND control : controlsOf(browser))
+        if (tool_support::windowClass(control) == L"SysTreeView32")
+            tree = control;
+    while (!tree || ask(tree, TVM_GETCOUNT) == 0) {
+        if (processEnded(pid) || GetTickCount() - start >= timeout) {
+            std::fprintf(stderr, "automate: the folder browser shows no folders\n");
+            return 1;
+        }
+        Sleep(pollInterval);
+        if (!tree)
+            for (HWND control : controlsOf(browser))
+                if (tool_support::windowClass(control) == L"SysTreeView32")
+                    tree = control;
+    }
+    Sleep(200);
+    if (folder == L"-")
+        return post(browser, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    // BFFM_SETSELECTIONW takes a path in the browser's own memory.
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) {
+        std::fprintf(stderr, "automate: cannot open process %lu\n", static_cast<unsigned long>(pid));
+        return 1;
+    }
+    const SIZE_T bytes = (folder.size() + 1) * sizeof(wchar_t);
+    void* remote = VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    const bool written = remote && WriteProcessMemory(process, remote, folder.c_str(), bytes, nullptr);
+    // The browser answers the selection message with nothing useful: a dialog's result.
+    bool selected = false;
+    if (written) {
+        DWORD_PTR result = 0;
+        selected = SendMessageTimeoutW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(remote),
+                                       SMTO_ABORTIFHUNG, 5000, &result) != 0;
+    }
+    if (remote)
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    if (!selected) {
+        std::fprintf(stderr, "automate: cannot select %ls in the folder browser\n", folder.c_str());
+        return 1;
+    }
+    // The browser takes the selection as its answer a moment later; OK before that returns the
+    // folder it started with.
+    Sleep(300);
+    return post(browser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(browser, IDOK)));
+}
+
 int usage() {
     std::fprintf(stderr, "usage: automate.exe windows <pid> [timeout_ms]\n"
                          "       automate.exe click <pid> <control id> [timeout_ms]\n"
                          "       automate.exe shown|gone <pid> <class> [timeout_ms]\n"
-                         "       automate.exe instance <name> [timeout_ms]\n");
+                         "       automate.exe instance <name> [timeout_ms]\n"
+                         "       automate.exe post <window> <message> <wParam> <lParam>\n"
+                         "       automate.exe key <window> <virtual key>\n"
+                         "       automate.exe size <window> <width> <height>\n"
+                         "       automate.exe show <window> <SW_ command>\n"
+                         "       automate.exe enable <window> <0|1>\n"
+                         "       automate.exe cursor <window> <x> <y>\n"
+                         "       automate.exe syscolor <index>\n"
+                         "       automate.exe browse <pid> <folder|-> [timeout_ms]\n");
     return 2;
 }
 
@@ -282,6 +436,30 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"instance" && argc <= 4)
         return describeInstance(argv[2], argc == 4 ? std::wcstoul(argv[3], nullptr, 10) : 10000);
     const DWORD pid = std::wcstoul(argv[2], nullptr, 10);
+    auto number = [&](int index) { return std::wcstoll(argv[index], nullptr, 0); };
+    if (command == L"syscolor" && argc == 3) {
+        const COLORREF colour = GetSysColor(static_cast<int>(number(2)));
+        emit("{\"rgb\":[" + std::to_string(GetRValue(colour)) + "," + std::to_string(GetGValue(colour)) + "," +
+             std::to_string(GetBValue(colour)) + "]}");
+        return 0;
+    }
+    if (command == L"post" && argc == 6)
+        return post(windowArgument(argv[2]), static_cast<UINT>(number(3)), static_cast<WPARAM>(number(4)),
+                    static_cast<LPARAM>(number(5)));
+    if (command == L"key" && argc == 4)
+        return pressKey(windowArgument(argv[2]), static_cast<UINT>(number(3)));
+    if (command == L"size" && argc == 5)
+        return resize(windowArgument(argv[2]), static_cast<int>(number(3)), static_cast<int>(number(4)));
+    if (command == L"show" && argc == 4)
+        return ShowWindowAsync(windowArgument(argv[2]), static_cast<int>(number(3))) ? 0 : 1;
+    if (command == L"enable" && argc == 4) {
+        EnableWindow(windowArgument(argv[2]), number(3) != 0);
+        return 0;
+    }
+    if (command == L"cursor" && argc == 5)
+        return moveCursor(windowArgument(argv[2]), static_cast<int>(number(3)), static_cast<int>(number(4)));
+    if (command == L"browse" && (argc == 4 || argc == 5))
+        return browse(pid, argv[3], argc == 5 ? std::wcstoul(argv[4], nullptr, 10) : 10000);
     if (command == L"windows" && argc <= 4)
         return listWindows(pid, argc == 4 ? std::wcstoul(argv[3], nullptr, 10) : 10000);
     if (command == L"click" && (argc == 4 || argc == 5))

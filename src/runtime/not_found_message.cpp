@@ -1,0 +1,46 @@
+#include "runtime/not_found_message.h"
+
+#include "shared/error_reporter.h"
+#include "shared/launch_context.h"
+
+namespace vesk {
+namespace {
+
+// A bound as the user wrote it. An upper bound fills the numbers it was not given with 65535,
+// which the text form drops only from the end: "17" is held as 17.65535.65535.65535 and would be
+// written 17.65535. Written as zeros, the fillers read 17.0, as "11" reads 11.0 as a lower bound.
+WideString boundText(JavaVersion bound) {
+    constexpr std::int32_t filler = 65535;
+    for (int i = 3; i > 0 && bound.numbers[i] == filler; --i)
+        bound.numbers[i] = 0;
+    return JavaVersion::toText(bound);
+}
+
+} // namespace
+
+WideString describeVersionRequirement(const LaunchContext& context) {
+    const bool hasLower = !JavaVersion::isAny(context.minVersion);
+    const bool hasUpper = !JavaVersion::isAny(context.maxVersion);
+    const WideString lower = boundText(context.minVersion);
+    const WideString upper = boundText(context.maxVersion);
+    if (!hasLower && !hasUpper)
+        return ErrorReporter::loadMessage(msgLatestVersion);
+    if (!hasLower)
+        return ErrorReporter::formatMessage(ErrorReporter::loadMessage(msgMaximumVersion), upper);
+    if (!hasUpper)
+        return ErrorReporter::formatMessage(ErrorReporter::loadMessage(msgMinimumVersion), lower);
+    if (JavaVersion::sameNumbers(context.minVersion, context.maxVersion))
+        return ErrorReporter::formatMessage(ErrorReporter::loadMessage(msgExactVersion), lower);
+    return ErrorReporter::formatMessage(ErrorReporter::loadMessage(msgVersionRange), lower, upper);
+}
+
+WideString composeNotFoundMessage(const LaunchContext& context) {
+    const MessageId row = context.vmType == VmType::server ? msgServerRuntimeNotFound : msgRuntimeNotFound;
+    return ErrorReporter::formatMessage(ErrorReporter::loadMessage(row), describeVersionRequirement(context));
+}
+
+WideString downloadPageOf(const LaunchContext& context) {
+    return context.downloadPage.empty() ? WideString(defaultDownloadPage) : context.downloadPage;
+}
+
+} // namespace vesk

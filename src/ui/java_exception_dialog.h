@@ -1,0 +1,12 @@
+// The dialog that shows an uncaught Java exception and asks whether to stop the application.
+#pragma once
+
+#include "core/text.h"
+
+namespace vesk {
+
+// True when the application is to be stopped. An empty text shows nothing and gives false; a
+// dialog that cannot be shown gives true. Runs modally on the calling thread.
+bool showJavaExceptionDialog(const WideString& text);
+
+} // namespace vesk

@@ -1,0 +1,130 @@
+"""The runtime-not-found dialog of a launch that finds no runtime: its texts for the configured
+bounds, the folder browser driven from another process, OK only for a folder with a JVM library
+of the configured type, and the chosen runtime used at once and remembered for the next launch."""
+
+import pytest
+
+from dialog_support import (BS_DEFPUSHBUTTON, ES_AUTOHSCROLL, ES_READONLY, STATIC_ID, WS_BORDER, WS_CAPTION,
+                            WS_SYSMENU, WS_TABSTOP, base_units, has_styles, relative, to_pixels)
+from discovery_fixtures import FAILED
+from not_found_fixtures import (CAPTION, FOLDER_ID, ICON_ID, LINK_ID, MESSAGE_ID, browse,  # noqa: F401
+                                not_found)
+
+PLAIN = "The Java Runtime Environment (JRE) was not found. Please  download and install a JRE ({}) from:"
+SERVER = ("The Java Runtime Environment (JRE) was not found. Please  download and install a JRE with a server "
+          "JVM ({}) from:")
+DEFAULT_PAGE = "https://adoptium.net/"
+
+# id: (class, text, style bits it must have, template place x, y, cx, cy); in tab order.
+CONTROLS = [
+    (1, "Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, (107, 122, 50, 14)),
+    (2, "Button", "Cancel", WS_TABSTOP, (161, 122, 50, 14)),
+    (201, "Edit", "", ES_READONLY | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, (60, 89, 94, 14)),
+    (202, "Button", "Browse...", WS_TABSTOP, (157, 89, 50, 14)),
+    (203, "Static", None, 0, (44, 24, 147, 25)),
+    (205, "Static", DEFAULT_PAGE, 0, (44, 55, 75, 8)),
+    (204, "Static", "", 0, (16, 26, 21, 20)),
+    (206, "Static", "If you have a JRE installed you can browse for it below:", 0, (12, 73, 195, 8)),
+]
+
+
+def test_dialog_says_what_is_missing_and_cancel_ends_the_launch(not_found):
+    not_found.configure({"Minimum Version": "1.6", "Maximum Version": "1.6"})
+    with not_found.launch() as app:
+        dialog = app.dialog(CAPTION)
+        assert dialog.class_name == "#32770" and dialog.style & (WS_CAPTION | WS_SYSMENU) == WS_CAPTION | WS_SYSMENU
+        units = base_units(dialog, 1, 107, 122, 50, 14)
+        for control_id, class_name, text, style, place in CONTROLS:
+            control = dialog.control(control_id)
+            assert control.class_name == class_name and control.visible, control_id
+            assert text is None or control.text == text, (control_id, control.text)
+            assert has_styles(control, style), (control_id, hex(control.style), hex(control.exstyle))
+            expected = to_pixels(place, units)
+            if control_id == ICON_ID:  # an icon static takes the icon's size at its place
+                expected = expected[:2] + (expected[0] + 32, expected[1] + 32)
+            assert relative(dialog, control.rect) == expected, control_id
+        statics = sorted(c.text for c in dialog.controls if c.id == STATIC_ID)
+        assert statics == ["JRE Path:", "Missing JRE"]
+        assert dialog.control(MESSAGE_ID).text == PLAIN.format("version between 1.6 and 1.6")
+        assert dialog.control(ICON_ID).image
+        assert not dialog.control(1).enabled  # nothing chosen yet
+        width, height = dialog.rect[2] - dialog.rect[0], dialog.rect[3] - dialog.rect[1]
+        assert dialog.rect[:2] == (640 - width // 2, 512 - height // 2)  # centred on the screen
+        app.click(2)
+        assert app.wait() == FAILED
+    assert not not_found.per_user_copy.exists()
+    assert not not_found.log.exists()  # no JVM library was loaded
+
+
+MESSAGES = {
+    "no bounds": ({}, PLAIN.format("latest version")),
+    "only a maximum": ({"Maximum Version": "1.8"}, PLAIN.format("maximum version 1.8")),
+    "only a minimum, empty maximum": ({"Minimum Version": "1.7.0_40", "Maximum Version": ""},
+                                      PLAIN.format("minimum version 1.7.0.40")),
+    "the same version twice": ({"Minimum Version": "1.6.0.22", "Maximum Version": "1.6.0.22"},
+                               PLAIN.format("version 1.6.0.22 is required")),
+    "server": ({"Minimum Version": "11", "Maximum Version": "17", "JVM Type": "server"},
+               SERVER.format("version between 11.0 and 17.0")),
+}
+
+
+@pytest.mark.parametrize("case", MESSAGES)
+def test_message_names_the_required_version(not_found, case):
+    settings, message = MESSAGES[case]
+    not_found.configure(settings)
+    with not_found.launch() as app:
+        assert app.dialog(CAPTION).control(MESSAGE_ID).text == message
+        app.automate("key", app.dialog(CAPTION).handle, 0x1B)  # Escape is Cancel
+        assert app.wait() == FAILED
+
+
+def test_ok_follows_the_latest_folder_chosen(not_found):
+    # A runtime's marker but no JVM library: the marker alone does not make a runtime.
+    empty = not_found.runtime("marker_only")
+    (empty / "bin").mkdir()
+    (empty / "bin" / "java.dll").write_bytes(b"MZ")
+    jre = not_found.runtime("jre", "bin/client/jvm.dll")
+    jdk = not_found.runtime("jdk", "jre/bin/server/jvm.dll")
+    not_found.configure()
+    win = not_found.win
+    with not_found.launch() as app:
+        assert not browse(app, empty, win(empty)).control(1).enabled
+        assert browse(app, jre, win(jre)).control(1).enabled
+        # Cancelling the browser keeps the choice and OK as they were.
+        assert browse(app, None, win(jre)).control(1).enabled
+        assert not browse(app, empty, win(empty)).control(1).enabled
+        # A development kit's top folder holds no JVM library of its own; its jre does.
+        assert not browse(app, jdk, win(jdk)).control(1).enabled
+        assert browse(app, jdk / "jre", win(jdk / "jre")).control(1).enabled
+        app.click(2)
+        assert app.wait() == FAILED
+    assert not not_found.per_user_copy.exists()
+
+
+def test_server_type_accepts_only_a_server_library(not_found):
+    client = not_found.runtime("client", "bin/client/jvm.dll", "bin/hotspot/jvm.dll")
+    server = not_found.runtime("server", "bin/server/jvm.dll")
+    not_found.configure({"JVM Type": "server"})
+    with not_found.launch() as app:
+        assert not browse(app, client, not_found.win(client)).control(1).enabled
+        assert browse(app, server, not_found.win(server)).control(1).enabled
+        app.click(2)
+        assert app.wait() == FAILED
+
+
+def test_chosen_runtime_is_used_and_remembered(not_found):
+    jre = not_found.runtime("jre", "bin/client/jvm.dll")
+    not_found.configure()
+    with not_found.launch() as app:
+        browse(app, jre, not_found.win(jre))
+        app.click(1)
+        assert app.wait() == 0
+    loaded = not_found.log.read_text(encoding="utf-8")
+    assert "event=JNI_CreateJavaVM" in loaded  # the chosen library ran the application
+    remembered = not_found.per_user_copy.read_bytes().decode("latin-1")
+    assert f"JRE Path={not_found.win(jre)}\\\r\n" in remembered, remembered
+
+    # The next launch finds the runtime without asking.
+    with not_found.launch() as again:
+        assert again.wait() == 0
+    assert [w for w in again.seen_windows if w["class"] == "#32770"] == []
