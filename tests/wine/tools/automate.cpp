@@ -45,6 +45,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -382,21 +383,54 @@ int browse(DWORD pid, const std::wstring& folder, DWORD timeout) {
     Sleep(200);
     if (folder == L"-")
         return post(browser, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    // BFFM_SETSELECTIONW takes a path in the browser's own memory.
-    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
+    // BFFM_SETSELECTIONW takes a path in the browser's own memory; the tree's items are read
+    // back through the same memory.
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
     if (!process) {
         std::fprintf(stderr, "automate: cannot open process %lu\n", static_cast<unsigned long>(pid));
         return 1;
     }
-    const SIZE_T bytes = (folder.size() + 1) * sizeof(wchar_t);
-    void* remote = VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    const bool written = remote && WriteProcessMemory(process, remote, folder.c_str(), bytes, nullptr);
-    // The browser answers the selection message with nothing useful: a dialog's result.
+    constexpr SIZE_T textUnits = MAX_PATH;
+    const SIZE_T bytes = std::max<SIZE_T>((folder.size() + 1) * sizeof(wchar_t), sizeof(TVITEMW) + textUnits * sizeof(wchar_t));
+    auto* remote = static_cast<char*>(VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    const bool written = remote && WriteProcessMemory(process, remote, folder.c_str(), (folder.size() + 1) * sizeof(wchar_t), nullptr);
+    // The browser takes a selection only once its tree can expand the path, and takes it as its
+    // answer only once the tree shows the folder selected; OK before that returns the folder it
+    // started with. So the selection is asked for again until the tree shows it.
+    std::wstring trimmed = folder;
+    while (trimmed.size() > 3 && trimmed.back() == L'\\')
+        trimmed.pop_back();
+    // A drive's item shows its label: there is no name to compare with.
+    const std::wstring name = trimmed.size() > 3 ? trimmed.substr(trimmed.find_last_of(L'\\') + 1) : std::wstring();
+    std::wstring shown;
     bool selected = false;
-    if (written) {
-        DWORD_PTR result = 0;
-        selected = SendMessageTimeoutW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(remote),
-                                       SMTO_ABORTIFHUNG, 5000, &result) != 0;
+    for (unsigned attempt = 0; written && !selected; ++attempt) {
+        if (attempt % 10 == 0) {
+            WriteProcessMemory(process, remote, folder.c_str(), (folder.size() + 1) * sizeof(wchar_t), nullptr);
+            DWORD_PTR result = 0; // the browser answers with nothing useful: a dialog's result
+            SendMessageTimeoutW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG,
+                                5000, &result);
+            if (name.empty())
+                selected = true;
+        }
+        Sleep(pollInterval);
+        if (const auto item = reinterpret_cast<HTREEITEM>(ask(tree, TVM_GETNEXTITEM, TVGN_CARET, 0))) {
+            TVITEMW query = {};
+            query.mask = TVIF_TEXT;
+            query.hItem = item;
+            query.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(TVITEMW));
+            query.cchTextMax = textUnits;
+            wchar_t text[textUnits] = {};
+            if (WriteProcessMemory(process, remote, &query, sizeof query, nullptr) &&
+                ask(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote)) &&
+                ReadProcessMemory(process, remote + sizeof(TVITEMW), text, sizeof text - sizeof(wchar_t), nullptr))
+                shown = text;
+        }
+        selected = selected || lstrcmpiW(shown.c_str(), name.c_str()) == 0;
+        if (!selected && (processEnded(pid) || GetTickCount() - start >= timeout)) {
+            std::fprintf(stderr, "automate: the folder browser shows %ls selected, not %ls\n", shown.c_str(), name.c_str());
+            break;
+        }
     }
     if (remote)
         VirtualFreeEx(process, remote, 0, MEM_RELEASE);
@@ -405,9 +439,7 @@ int browse(DWORD pid, const std::wstring& folder, DWORD timeout) {
         std::fprintf(stderr, "automate: cannot select %ls in the folder browser\n", folder.c_str());
         return 1;
     }
-    // The browser takes the selection as its answer a moment later; OK before that returns the
-    // folder it started with.
-    Sleep(300);
+    Sleep(100);
     return post(browser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(browser, IDOK)));
 }
 
