@@ -86,6 +86,8 @@ bool readLaunchSettingsFrom(LaunchContext& context, const WideString& iniPath, c
     context.jrePath = configuredRuntimeFolder(context, store, executablePath);
     context.vmType = vmTypeOf(runtimeValue(key::jvmType));
     applyRuntimeSettings(context, runtimeValue(key::jvmSource), runtimeValue(key::vmProvider));
+    context.searchModernRuntimes = isYes(runtimeValue(key::modernRuntimeSearch));
+    context.acceptJavaHome = isYes(runtimeValue(key::useJavaHome));
 
     const WideString mainClass = runtimeValue(key::mainClass);
     if (mainClass.empty()) {
