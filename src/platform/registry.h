@@ -23,9 +23,7 @@ void closeRegistryKey(void* key);
 class RegistryKey {
   public:
     // Opens (never creates) HKEY_LOCAL_MACHINE\<path> for reading in the given view.
-    static RegistryKey openLocalMachine(const WideString& path, RegistryView view) {
-        return open(RegistryRoot::localMachine, path, view);
-    }
+    static RegistryKey openLocalMachine(const WideString& path, RegistryView view);
 
     // Opens (never creates) <root>\<path> for reading in the given view.
     static RegistryKey open(RegistryRoot root, const WideString& path, RegistryView view);

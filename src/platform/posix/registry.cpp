@@ -7,6 +7,10 @@ void closeRegistryKey(void*) {}
 
 RegistryKey RegistryKey::open(RegistryRoot, const WideString&, RegistryView) { return {}; }
 
+RegistryKey RegistryKey::openLocalMachine(const WideString& path, RegistryView view) {
+    return open(RegistryRoot::localMachine, path, view);
+}
+
 StringList RegistryKey::subkeyNames() const { return {}; }
 
 std::optional<std::vector<std::uint8_t>> RegistryKey::valueData(const WideString&) const { return std::nullopt; }

@@ -21,6 +21,10 @@ RegistryKey RegistryKey::open(RegistryRoot root, const WideString& path, Registr
     return opened;
 }
 
+RegistryKey RegistryKey::openLocalMachine(const WideString& path, RegistryView view) {
+    return open(RegistryRoot::localMachine, path, view);
+}
+
 StringList RegistryKey::subkeyNames() const {
     StringList names;
     if (!key_)
