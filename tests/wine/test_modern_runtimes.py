@@ -8,6 +8,7 @@ a case needs one; the stand-in ends the process as soon as it has logged its pat
 import pytest
 
 from discovery_fixtures import (JAVASOFT_JRE, _no_vendor_keys, other_view, scene, standin_image)
+from test_discovery_leaks import assert_nothing_left_open, run_census
 from test_runtime_discovery import _assert_pair_started_alone, _pair_launcher, assert_loaded, assert_no_runtime
 
 __all__ = ["scene", "_no_vendor_keys"]  # fixtures used by name
@@ -220,6 +221,27 @@ def test_a_runtime_in_the_64_bit_view_goes_to_the_pair_product(modern):
         # The 64-bit view is the x86-64 build's own.
         assert_loaded(modern, outcome, server_library("temurin17"))
         assert outcome.pair_lines == []
+
+
+def test_modern_search_leaves_nothing_open(modern):
+    """Every family in both hives, with keys passed over for each reason, run many times over by
+    the discovery census: no key, release file or find handle stays open."""
+    runtime(modern, "temurin17")
+    runtime(modern, "zulu17", "17.0.2")
+    runtime(modern, "liberica21")
+    for hive in (HKLM, HKCU):
+        register(modern, hive, {
+            **adoptium("Eclipse Adoptium", "JDK", "17.0.2.8", "hotspot", folder_slash("temurin17")),
+            **adoptium("Semeru", "JDK", "21.0.1.12", "openj9", folder_slash("gone21")),
+            r"Software\JavaSoft\JDK\17": {"JavaHome": folder("temurin17")},
+            r"Software\Azul Systems\Zulu\zulu-17": {"InstallationPath": folder("zulu17")},
+            r"Software\BellSoft\Liberica\jdk-21": {"InstallationPath": folder("liberica21")},
+            r"Software\SapMachine\JDK\latest": {"JavaHome": folder("liberica21")},
+        })
+    census = run_census(modern, {"Java Runtime Environment": {**ON, "Maximum Version": "any", "VM Provider": "any"}})
+    assert census["result"]["found"] == "1", census
+    assert census["result"]["library"] == modern.win(server_library("temurin17"))
+    assert_nothing_left_open(census)
 
 
 # --- JAVA_HOME --------------------------------------------------------------------------------------
