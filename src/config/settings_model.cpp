@@ -87,6 +87,8 @@ bool readLaunchSettingsFrom(LaunchContext& context, const WideString& iniPath, c
     context.vmType = vmTypeOf(runtimeValue(key::jvmType));
     context.downloadPage = runtimeValue(key::downloadPage);
     applyRuntimeSettings(context, runtimeValue(key::jvmSource), runtimeValue(key::vmProvider));
+    context.searchModernRuntimes = isYes(runtimeValue(key::modernRuntimeSearch));
+    context.acceptJavaHome = isYes(runtimeValue(key::useJavaHome));
 
     const WideString mainClass = runtimeValue(key::mainClass);
     if (mainClass.empty()) {

@@ -4,6 +4,8 @@
 #include "core/text.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace vesk::platform {
 
@@ -19,6 +21,9 @@ enum class FolderCreation { created, alreadyExists, failed };
 FolderCreation createFolder(const WideString& path, std::uint32_t& error);
 
 void removeFolder(const WideString& path);
+
+// The first `limit` bytes of a file (all of a shorter one); nothing when it cannot be read.
+std::optional<std::string> readFileStart(const WideString& path, std::size_t limit);
 
 // The names (last components only) of the files and folders matching a pattern whose last
 // component may hold "*" and "?", in the order the file system returns them.

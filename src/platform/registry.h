@@ -1,4 +1,4 @@
-// Read-only access to keys under HKEY_LOCAL_MACHINE.
+// Read-only access to registry keys of the machine and of the user.
 #pragma once
 
 #include "core/text.h"
@@ -13,14 +13,20 @@ namespace vesk::platform {
 // The default view of this process, or the 64-bit view (from a 32-bit process on 64-bit Windows).
 enum class RegistryView { standard, wide64 };
 
+// The hive a key lies in: the machine's (HKEY_LOCAL_MACHINE) or the user's (HKEY_CURRENT_USER).
+enum class RegistryRoot { localMachine, currentUser };
+
 // Closes a key that RegistryKey opened.
 void closeRegistryKey(void* key);
 
 // One open key, closed by its destructor. The host has no registry: no key ever opens there.
 class RegistryKey {
-public:
+  public:
     // Opens (never creates) HKEY_LOCAL_MACHINE\<path> for reading in the given view.
     static RegistryKey openLocalMachine(const WideString& path, RegistryView view);
+
+    // Opens (never creates) <root>\<path> for reading in the given view.
+    static RegistryKey open(RegistryRoot root, const WideString& path, RegistryView view);
 
     explicit operator bool() const { return key_ != nullptr; }
 
@@ -30,8 +36,8 @@ public:
     // The raw data of a value of any type; nothing when it is missing or empty.
     std::optional<std::vector<std::uint8_t>> valueData(const WideString& name) const;
 
-private:
-  Owned<void*, closeRegistryKey> key_;
+  private:
+    Owned<void*, closeRegistryKey> key_;
 };
 
 } // namespace vesk::platform

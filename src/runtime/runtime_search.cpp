@@ -1,14 +1,16 @@
 #include "runtime/runtime_search.h"
 
+#include "runtime/modern_runtimes.h"
 #include "runtime/runtime_folder.h"
+#include "runtime/runtime_provider.h"
 #include "shared/launch_context.h"
 
 namespace vesk {
 
 namespace {
 
-enum class Kind { developmentKit, runtimeEnvironment };
-enum class Vendor { javaSoft, jRockit, ibm };
+using Kind = RuntimeKind;
+using Vendor = RuntimeVendor;
 
 struct VendorKey {
     const char16_t* path;
@@ -25,37 +27,8 @@ constexpr VendorKey vendorKeys[] = {
     {u"Software\\IBM\\Java2 Runtime Environment\\", Kind::runtimeEnvironment, Vendor::ibm},
 };
 
-bool kindAccepted(const LaunchContext& context, Kind kind) {
-    return kind == Kind::developmentKit ? context.acceptJdk : context.acceptJre;
-}
-
-bool vendorFavored(const LaunchContext& context, Vendor vendor) {
-    switch (vendor) {
-    case Vendor::javaSoft:
-        return context.favorJavaSoft;
-    case Vendor::jRockit:
-        return context.favorJRockit;
-    case Vendor::ibm:
-        return context.favorIbm;
-    }
-    return false;
-}
-
-bool vendorAllowed(const LaunchContext& context, Vendor vendor) {
-    switch (vendor) {
-    case Vendor::javaSoft:
-        return context.allowJavaSoft;
-    case Vendor::jRockit:
-        return context.allowJRockit;
-    case Vendor::ibm:
-        return context.allowIbm;
-    }
-    return false;
-}
-
 bool isSearched(const LaunchContext& context, const VendorKey& key) {
-    return (context.favorKind || kindAccepted(context, key.kind)) &&
-           (vendorAllowed(context, key.vendor) || vendorFavored(context, key.vendor));
+    return isSearched(context, key.kind, key.vendor);
 }
 
 void searchVendorKey(const LaunchContext& context, const VendorKey& key, platform::RegistryView view,
@@ -66,7 +39,8 @@ void searchVendorKey(const LaunchContext& context, const VendorKey& key, platfor
     for (const WideString& name : vendorKey.subkeyNames()) {
         JavaVersion version;
         version.parse(name, 0);
-        if (JavaVersion::compare(version, context.maxVersion) > 0 || JavaVersion::compare(version, context.minVersion) < 0)
+        if (JavaVersion::compare(version, context.maxVersion) > 0 ||
+            JavaVersion::compare(version, context.minVersion) < 0)
             continue;
         const platform::RegistryKey versionKey = platform::RegistryKey::openLocalMachine(key.path + name, view);
         if (!versionKey)
@@ -86,8 +60,8 @@ void searchVendorKey(const LaunchContext& context, const VendorKey& key, platfor
         const JvmLibrary library = findJvmLibrary(home, lookupType);
         if (library.path.empty())
             continue;
-        candidates.push_back(RuntimeCandidate{version, std::move(home), library.serverVm,
-                                              kindAccepted(context, key.kind) && vendorFavored(context, key.vendor)});
+        candidates.push_back(
+            RuntimeCandidate{version, std::move(home), library.serverVm, isPreferred(context, key.kind, key.vendor)});
     }
 }
 
@@ -105,6 +79,7 @@ void findInstalledRuntimes(const LaunchContext& context, platform::RegistryView 
     for (const VendorKey& key : vendorKeys)
         if (isSearched(context, key))
             searchVendorKey(context, key, view, candidates);
+    findModernRuntimes(context, view, candidates);
 }
 
 } // namespace vesk

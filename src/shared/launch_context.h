@@ -57,6 +57,8 @@ struct LaunchContext {
     bool favorJRockit = false;
     bool favorJavaSoft = true;
     bool favorIbm = false;
+    bool searchModernRuntimes = false; // "Modern Runtime Search"
+    bool acceptJavaHome = false;       // "Use JAVA_HOME"
     WideString productName;
     WideString productCode;
     WideString upgradeCode;

@@ -11,7 +11,7 @@ namespace vesk {
 namespace {
 
 class SettingsModelTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (const char* old = std::getenv("APPDATA"))
             savedAppData_ = old;
@@ -70,6 +70,27 @@ TEST_F(SettingsModelTest, ReadsEveryLaunchKeyWithItsComparison) {
     EXPECT_TRUE(context.overrideWorkingDir);
     EXPECT_EQ(context.pairProduct, u"run64.exe");
     EXPECT_FALSE(context.pairReturnCode);
+}
+
+TEST_F(SettingsModelTest, TheModernSearchesAreOffUnlessAskedForWithYes) {
+    struct Case {
+        const char* lines;
+        bool modern;
+        bool javaHome;
+    };
+    const Case cases[] = {
+        {"", false, false},
+        {"Modern Runtime Search=yes\r\nUse JAVA_HOME=YES\r\n", true, true},
+        {"Modern Runtime Search=Yes\r\n", true, false},
+        {"Use JAVA_HOME=Yes\r\n", false, true},
+        {"Modern Runtime Search=true\r\nUse JAVA_HOME=1\r\n", false, false},
+    };
+    for (const Case& c : cases) {
+        LaunchContext context;
+        ASSERT_TRUE(read(context, std::string("[Java Runtime Environment]\r\nMain Class=App\r\n") + c.lines));
+        EXPECT_EQ(context.searchModernRuntimes, c.modern) << c.lines;
+        EXPECT_EQ(context.acceptJavaHome, c.javaHome) << c.lines;
+    }
 }
 
 TEST_F(SettingsModelTest, VersionBoundsAndVmTypes) {

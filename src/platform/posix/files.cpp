@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fnmatch.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,18 @@ namespace vesk::platform {
 bool fileExists(const WideString& path) {
     struct stat status {};
     return !path.empty() && stat(toUtf8(path).c_str(), &status) == 0;
+}
+
+std::optional<std::string> readFileStart(const WideString& path, std::size_t limit) {
+    std::ifstream file(toUtf8(path), std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    std::string content(limit, '\0');
+    file.read(content.data(), static_cast<std::streamsize>(limit));
+    if (file.bad())
+        return std::nullopt;
+    content.resize(static_cast<std::size_t>(file.gcount()));
+    return content;
 }
 
 void createDirectory(const WideString& path) { mkdir(toUtf8(path).c_str(), 0777); }

@@ -5,7 +5,11 @@ namespace vesk::platform {
 // The host has no registry: no key opens, so the installed-runtime search finds nothing.
 void closeRegistryKey(void*) {}
 
-RegistryKey RegistryKey::openLocalMachine(const WideString&, RegistryView) { return {}; }
+RegistryKey RegistryKey::open(RegistryRoot, const WideString&, RegistryView) { return {}; }
+
+RegistryKey RegistryKey::openLocalMachine(const WideString& path, RegistryView view) {
+    return open(RegistryRoot::localMachine, path, view);
+}
 
 StringList RegistryKey::subkeyNames() const { return {}; }
 

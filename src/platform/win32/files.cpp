@@ -19,6 +19,25 @@ bool fileExists(const WideString& path) {
     return findFirst(path, data) != nullptr;
 }
 
+std::optional<std::string> readFileStart(const WideString& path, std::size_t limit) {
+    const OwnedHandle file(validOrNull(CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                   FILE_ATTRIBUTE_NORMAL, nullptr)));
+    if (!file)
+        return std::nullopt;
+    std::string content(limit, '\0');
+    std::size_t filled = 0;
+    while (filled < limit) {
+        DWORD read = 0;
+        if (!ReadFile(file.get(), content.data() + filled, static_cast<DWORD>(limit - filled), &read, nullptr))
+            return std::nullopt;
+        if (read == 0)
+            break;
+        filled += read;
+    }
+    content.resize(filled);
+    return content;
+}
+
 void createDirectory(const WideString& path) { CreateDirectoryW(wide(path), nullptr); }
 
 FolderCreation createFolder(const WideString& path, std::uint32_t& error) {

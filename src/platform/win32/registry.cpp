@@ -8,16 +8,21 @@ namespace vesk::platform {
 
 void closeRegistryKey(void* key) { RegCloseKey(static_cast<HKEY>(key)); }
 
-RegistryKey RegistryKey::openLocalMachine(const WideString& path, RegistryView view) {
+RegistryKey RegistryKey::open(RegistryRoot root, const WideString& path, RegistryView view) {
     REGSAM access = KEY_READ;
     if (view == RegistryView::wide64)
         access |= KEY_WOW64_64KEY;
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wide(path), 0, access, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(root == RegistryRoot::currentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, wide(path), 0, access,
+                      &key) != ERROR_SUCCESS)
         return {};
     RegistryKey opened;
     opened.key_.reset(key);
     return opened;
+}
+
+RegistryKey RegistryKey::openLocalMachine(const WideString& path, RegistryView view) {
+    return open(RegistryRoot::localMachine, path, view);
 }
 
 StringList RegistryKey::subkeyNames() const {
