@@ -8,9 +8,14 @@ set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
 set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-s")
 set(CMAKE_SHARED_LINKER_FLAGS_RELEASE "-s")
-# No link-time optimisation, though it would take a fifth off the image: MinGW GCC 12 stops with an
-# internal error (in binds_to_current_def_p) on ordinary code of ours and of the test stand-ins
-# once it takes part, so any change could break the product's build.
+# Link-time optimisation takes about a fifth off the image: the launch logic is many small
+# functions over one string type, and only the linker sees which of them are called once. Split
+# into several partitions, MinGW GCC 12 stops with an internal error (binds_to_current_def_p) on
+# ordinary code; in one partition, which is all a program this small needs, it does not. The
+# product's targets and the test tools linked with its logic take it; the stand-ins do not.
+include(CheckIPOSupported)
+check_ipo_supported(RESULT VESK_IPO_SUPPORTED LANGUAGES C CXX)
+set(VESK_IPO_LINK_OPTIONS $<$<CONFIG:Release>:-flto-partition=one>)
 
 set(VESK_JNI_INCLUDE_DIRS "${VESK_JDK_HOME}/include" "${CMAKE_SOURCE_DIR}/src/jvm/win32")
 
