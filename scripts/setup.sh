@@ -9,7 +9,7 @@ packages=(
   xvfb imagemagick x11-utils file
   nettle-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  openjdk-17-jdk-headless
+  openjdk-17-jdk-headless openjdk-17-jre
   python3-pytest
 )
 
