@@ -582,7 +582,13 @@ class WineHarness:
             if not text.startswith("Windows Registry Editor Version 5.00"):
                 text = "Windows Registry Editor Version 5.00\n\n" + text
             path.write_bytes(b"\xff\xfe" + text.replace("\n", "\r\n").encode("utf-16-le"))
-        result = self.wine("reg", "import", self.to_windows(path), f"/reg:{view}", check=False)
+        # Under load Wine's reg.exe now and then ends with 1 without a word (a file it cannot take
+        # gets a message). The import only sets values and deletes keys: running it again is safe.
+        for attempt in range(3):
+            result = self.wine("reg", "import", self.to_windows(path), f"/reg:{view}", check=False)
+            if result.returncode == 0 or result.stderr.strip():
+                break
+            time.sleep(0.2)
         if result.returncode != 0:
             raise AssertionError(f"reg import /reg:{view} failed ({result.returncode}): "
                                  f"{result.stderr.decode('utf-8', 'replace').strip()}\n{text}")
