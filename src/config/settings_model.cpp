@@ -4,6 +4,7 @@
 #include "config/file_locations.h"
 #include "config/settings_store.h"
 #include "config/split_text.h"
+#include "instance/instance_names.h"
 #include "platform/files.h"
 #include "platform/locale.h"
 #include "runtime/runtime_filter.h"
@@ -82,6 +83,9 @@ bool readLaunchSettingsFrom(LaunchContext& context, const WideString& iniPath, c
     context.minVersion = lowerBoundOf(runtimeValue(key::minimumVersion));
     context.maxVersion = upperBoundOf(runtimeValue(key::maximumVersion));
     context.isService = applicationValue(key::applicationType) == u"service";
+    // Asked for here; the instance channel turns it off again when it cannot be had.
+    context.singleInstance =
+        singleInstanceRequested(applicationValue(key::applicationType), applicationValue(key::singleInstance));
     context.preferredVersions = splitText(runtimeValue(key::preferredVersions), u";");
     context.jrePath = configuredRuntimeFolder(context, store, executablePath);
     context.vmType = vmTypeOf(runtimeValue(key::jvmType));

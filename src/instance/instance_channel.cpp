@@ -1,9 +1,5 @@
 #include "instance/instance_channel.h"
 
-#include "config/built_in_block.h"
-#include "config/file_locations.h"
-#include "config/settings_model.h"
-#include "config/settings_store.h"
 #include "instance/forwarded_arguments.h"
 #include "instance/instance_block.h"
 #include "instance/instance_names.h"
@@ -87,14 +83,8 @@ bool forwardToFirstInstance(LaunchContext& context, const WideString& name) {
 } // namespace
 
 bool openInstanceChannel(LaunchContext& context) {
-    WideString iniPath;
-    if (!findIniFile(context, iniPath))
-        return false;
-    const SettingsStore store(iniPath, loadBuiltInSettingsText(context.upgradeCode));
-    if (!singleInstanceRequested(store.getValue(section::application, key::applicationType),
-                                 store.getValue(section::application, key::singleInstance)))
+    if (!context.singleInstance)
         return true;
-    context.singleInstance = true;
 
     const WideString name = instanceObjectName();
     bool existed = false;
