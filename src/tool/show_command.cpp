@@ -1,0 +1,13 @@
+#include "tool/tool_commands.h"
+
+#include <cstdio>
+
+namespace vesk::tool {
+
+// Not built yet in this tree.
+int runShow(const ToolArguments&) {
+    std::fputs("vesk-pack: the show command is not available in this build\n", stderr);
+    return kToolFailed;
+}
+
+} // namespace vesk::tool
