@@ -1,0 +1,111 @@
+#include "pack/embedded_jar.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace vesk::pack {
+
+namespace {
+
+constexpr std::uint32_t kEndOfDirectorySignature = 0x06054b50;
+constexpr std::uint32_t kDirectoryEntrySignature = 0x02014b50;
+constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr std::size_t kEndOfDirectorySize = 22;
+constexpr std::size_t kZip64LocatorSize = 20;
+constexpr std::size_t kDirectoryEntrySize = 46;
+constexpr std::size_t kLongestComment = 0xFFFF;
+constexpr std::uint32_t kZip64Marker = 0xFFFFFFFF;
+
+std::uint32_t read16(const std::vector<std::uint8_t>& bytes, std::size_t at) { return bytes[at] | bytes[at + 1] << 8; }
+
+std::uint32_t read32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return read16(bytes, at) | read16(bytes, at + 2) << 16;
+}
+
+void write32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// The end-of-directory record: the last one whose comment reaches exactly to the end of the
+// archive, as zip readers look for it.
+bool findEndOfDirectory(const std::vector<std::uint8_t>& jar, std::size_t& position) {
+    if (jar.size() < kEndOfDirectorySize)
+        return false;
+    const std::size_t last = jar.size() - kEndOfDirectorySize;
+    const std::size_t first = last > kLongestComment ? last - kLongestComment : 0;
+    for (std::size_t at = last + 1; at-- > first;) {
+        if (read32(jar, at) == kEndOfDirectorySignature &&
+            at + kEndOfDirectorySize + read16(jar, at + 20) == jar.size()) {
+            position = at;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool appendEmbeddedJar(std::vector<std::uint8_t>& image, const std::vector<std::uint8_t>& jar, std::string& error) {
+    std::size_t end = 0;
+    if (!findEndOfDirectory(jar, end)) {
+        error = "the jar is not a zip archive (no end of central directory record)";
+        return false;
+    }
+    if (end >= kZip64LocatorSize && read32(jar, end - kZip64LocatorSize) == kZip64LocatorSignature) {
+        error = "the jar is a ZIP64 archive, which cannot be embedded";
+        return false;
+    }
+    const std::uint32_t entryCount = read16(jar, end + 10);
+    const std::uint32_t directorySize = read32(jar, end + 12);
+    const std::uint32_t recordedDirectoryOffset = read32(jar, end + 16);
+    if (entryCount == 0xFFFF || directorySize == kZip64Marker || recordedDirectoryOffset == kZip64Marker) {
+        error = "the jar is a ZIP64 archive, which cannot be embedded";
+        return false;
+    }
+    if (directorySize > end) {
+        error = "the jar's central directory is damaged";
+        return false;
+    }
+    // Where the directory really starts; an archive that already has bytes in front of it
+    // (a self-extracting one) has its offsets moved by those too.
+    const std::size_t directoryStart = end - directorySize;
+    if (recordedDirectoryOffset > directoryStart) {
+        error = "the jar's central directory is damaged";
+        return false;
+    }
+    const std::uint64_t shift = image.size() + (directoryStart - recordedDirectoryOffset);
+    if (recordedDirectoryOffset + shift > std::numeric_limits<std::uint32_t>::max()) {
+        error = "the launcher and the jar together exceed the 4 GiB that a zip archive can address";
+        return false;
+    }
+
+    std::vector<std::uint8_t> moved = jar;
+    std::size_t at = directoryStart;
+    for (std::uint32_t entry = 0; entry < entryCount; ++entry) {
+        if (at + kDirectoryEntrySize > end || read32(moved, at) != kDirectoryEntrySignature) {
+            error = "the jar's central directory is damaged";
+            return false;
+        }
+        const std::uint32_t localOffset = read32(moved, at + 42);
+        if (localOffset == kZip64Marker) {
+            error = "the jar is a ZIP64 archive, which cannot be embedded";
+            return false;
+        }
+        if (localOffset > recordedDirectoryOffset) {
+            error = "the jar's central directory is damaged";
+            return false;
+        }
+        write32(moved, at + 42, static_cast<std::uint32_t>(localOffset + shift));
+        at += kDirectoryEntrySize + read16(moved, at + 28) + read16(moved, at + 30) + read16(moved, at + 32);
+    }
+    if (at > end) {
+        error = "the jar's central directory is damaged";
+        return false;
+    }
+    write32(moved, end + 16, static_cast<std::uint32_t>(recordedDirectoryOffset + shift));
+    image.insert(image.end(), moved.begin(), moved.end());
+    return true;
+}
+
+} // namespace vesk::pack

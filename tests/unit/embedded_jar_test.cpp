@@ -1,0 +1,141 @@
+#include "pack/embedded_jar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vesk::pack {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void put16(Bytes& out, std::uint32_t value) {
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void put32(Bytes& out, std::uint32_t value) {
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+std::uint32_t get32(const Bytes& bytes, std::size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+// A stored (uncompressed) archive of the given files, with `prefix` in front of it and its
+// offsets counted from the archive's own start, the way a self-extracting archive records them.
+Bytes zipOf(const std::vector<std::pair<std::string, std::string>>& files, const std::string& prefix = "",
+            const std::string& comment = "") {
+    Bytes archive(prefix.begin(), prefix.end());
+    Bytes directory;
+    for (const auto& [name, content] : files) {
+        const std::uint32_t localOffset = static_cast<std::uint32_t>(archive.size() - prefix.size());
+        put32(archive, 0x04034b50);
+        for (std::uint32_t field : {20u, 0u, 0u, 0u, 0u})
+            put16(archive, field);
+        put32(archive, 0); // crc: not checked here
+        put32(archive, static_cast<std::uint32_t>(content.size()));
+        put32(archive, static_cast<std::uint32_t>(content.size()));
+        put16(archive, static_cast<std::uint32_t>(name.size()));
+        put16(archive, 0);
+        archive.insert(archive.end(), name.begin(), name.end());
+        archive.insert(archive.end(), content.begin(), content.end());
+
+        put32(directory, 0x02014b50);
+        for (std::uint32_t field : {20u, 20u, 0u, 0u, 0u, 0u})
+            put16(directory, field);
+        put32(directory, 0);
+        put32(directory, static_cast<std::uint32_t>(content.size()));
+        put32(directory, static_cast<std::uint32_t>(content.size()));
+        put16(directory, static_cast<std::uint32_t>(name.size()));
+        for (std::uint32_t field : {0u, 0u, 0u, 0u})
+            put16(directory, field);
+        put32(directory, 0);
+        put32(directory, localOffset);
+        directory.insert(directory.end(), name.begin(), name.end());
+    }
+    const std::uint32_t directoryOffset = static_cast<std::uint32_t>(archive.size() - prefix.size());
+    archive.insert(archive.end(), directory.begin(), directory.end());
+    put32(archive, 0x06054b50);
+    put16(archive, 0);
+    put16(archive, 0);
+    put16(archive, static_cast<std::uint32_t>(files.size()));
+    put16(archive, static_cast<std::uint32_t>(files.size()));
+    put32(archive, static_cast<std::uint32_t>(directory.size()));
+    put32(archive, directoryOffset);
+    put16(archive, static_cast<std::uint32_t>(comment.size()));
+    archive.insert(archive.end(), comment.begin(), comment.end());
+    return archive;
+}
+
+// Follows the recorded offsets through the combined file as a reader that trusts them does:
+// each entry's local header must be where its directory entry says, with the entry's name.
+void expectEntriesFoundAt(const Bytes& file, const std::vector<std::string>& names) {
+    std::size_t end = file.size() - 22;
+    while (get32(file, end) != 0x06054b50)
+        --end;
+    std::size_t entry = get32(file, end + 16);
+    ASSERT_EQ(get32(file, entry), 0x02014b50u);
+    for (const std::string& name : names) {
+        ASSERT_EQ(get32(file, entry), 0x02014b50u) << name;
+        const std::size_t local = get32(file, entry + 42);
+        ASSERT_LT(local + 30 + name.size(), file.size()) << name;
+        EXPECT_EQ(get32(file, local), 0x04034b50u) << name;
+        EXPECT_EQ(std::string(file.begin() + local + 30, file.begin() + local + 30 + name.size()), name);
+        entry += 46 + name.size();
+    }
+}
+
+TEST(EmbeddedJarTest, OffsetsPointIntoTheCombinedFile) {
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n"}, {"app/Main.class", "not really a class"}};
+    struct Case {
+        const char* name;
+        std::string prefix;
+        std::string comment;
+    };
+    for (const Case& c : {Case{"plain jar", "", ""}, Case{"with a comment", "", "built by hand"},
+                          Case{"self-extracting, 7 bytes in front", "STUB...", ""}}) {
+        SCOPED_TRACE(c.name);
+        Bytes image(1000, 0xCC);
+        std::string error;
+        ASSERT_TRUE(appendEmbeddedJar(image, zipOf(files, c.prefix, c.comment), error)) << error;
+        expectEntriesFoundAt(image, {"META-INF/MANIFEST.MF", "app/Main.class"});
+        EXPECT_EQ(image[999], 0xCC);
+    }
+}
+
+TEST(EmbeddedJarTest, RefusesWhatItCannotEmbedAndLeavesTheImageAlone) {
+    const Bytes good = zipOf({{"a", "b"}});
+    Bytes badDirectoryEntry = good;
+    badDirectoryEntry[good.size() - 22 - 47] ^= 0xFF; // the directory entry's signature
+    Bytes zip64Count = good;
+    zip64Count[good.size() - 22 + 10] = zip64Count[good.size() - 22 + 11] = 0xFF;
+    Bytes directoryLargerThanFile = good;
+    directoryLargerThanFile[good.size() - 22 + 15] = 0x7F;
+    Bytes cutAfterEnd = good;
+    cutAfterEnd.push_back(0); // the record's comment no longer reaches the end
+
+    struct Case {
+        const char* name;
+        Bytes jar;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{"empty file", {}, "not a zip archive"}, Case{"text file", Bytes(100, 'x'), "not a zip archive"},
+          Case{"trailing byte", cutAfterEnd, "not a zip archive"},
+          Case{"damaged directory entry", badDirectoryEntry, "central directory is damaged"},
+          Case{"directory larger than the file", directoryLargerThanFile, "central directory is damaged"},
+          Case{"ZIP64 entry count", zip64Count, "ZIP64"}}) {
+        SCOPED_TRACE(c.name);
+        Bytes image(64, 0x11);
+        std::string error;
+        EXPECT_FALSE(appendEmbeddedJar(image, c.jar, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(image, Bytes(64, 0x11));
+    }
+}
+
+} // namespace
+} // namespace vesk::pack
