@@ -104,6 +104,14 @@ bool appendEmbeddedJar(std::vector<std::uint8_t>& image, const std::vector<std::
         return false;
     }
     write32(moved, end + 16, static_cast<std::uint32_t>(recordedDirectoryOffset + shift));
+    // An even length, by one more byte of comment: header checksum tools disagree about a last
+    // odd byte (some leave it out), and the archive stays exact to its end.
+    const std::uint32_t commentLength = read16(moved, end + 20);
+    if ((image.size() + moved.size()) % 2 != 0 && commentLength < kLongestComment) {
+        moved.push_back(0);
+        moved[end + 20] = static_cast<std::uint8_t>((commentLength + 1) & 0xFF);
+        moved[end + 21] = static_cast<std::uint8_t>((commentLength + 1) >> 8);
+    }
     image.insert(image.end(), moved.begin(), moved.end());
     return true;
 }

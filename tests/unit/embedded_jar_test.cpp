@@ -106,6 +106,23 @@ TEST(EmbeddedJarTest, OffsetsPointIntoTheCombinedFile) {
     }
 }
 
+TEST(EmbeddedJarTest, CombinedLengthIsEvenAndTheCommentReachesTheEnd) {
+    for (std::size_t imageSize : {1000u, 1001u}) {
+        for (const std::string comment : {"", "x"}) {
+            Bytes image(imageSize, 0);
+            std::string error;
+            ASSERT_TRUE(appendEmbeddedJar(image, zipOf({{"a", "b"}}, "", comment), error)) << error;
+            EXPECT_EQ(image.size() % 2, 0u) << imageSize << " '" << comment << "'";
+            std::size_t record = image.size() - 22;
+            while (get32(image, record) != 0x06054b50)
+                --record;
+            const std::size_t commentLength = image[record + 20] | image[record + 21] << 8;
+            EXPECT_EQ(record + 22 + commentLength, image.size());
+            EXPECT_EQ(std::string(image.begin() + record + 22, image.begin() + record + 22 + comment.size()), comment);
+        }
+    }
+}
+
 TEST(EmbeddedJarTest, RefusesWhatItCannotEmbedAndLeavesTheImageAlone) {
     const Bytes good = zipOf({{"a", "b"}});
     Bytes badDirectoryEntry = good;
