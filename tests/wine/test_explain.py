@@ -149,3 +149,15 @@ def test_explain_of_the_i686_launcher_uses_its_registry_view(scene, explain_tool
     assert r"registry HKLM\Software\JavaSoft\Java Runtime Environment\ (32-bit view): " + (
         "no such key" if application else "searched") in lines
     assert lines[-1] == result.format(**names)
+
+
+def test_explain_quotes_the_message_the_launch_would_show(scene, explain_tool):
+    exe = scene.launcher({"Java Runtime Environment": {"Main Class": None}}, folder="app")
+    lines, code = explain(scene, explain_tool, exe)
+    assert code == 1
+    assert "setting [Java Runtime Environment] Main Class (not set)" in lines
+    assert "error message: Main class was not specified in INI file." in lines
+    assert lines[-1] == "result: the launch would stop before creating the VM (see above)"
+    # The launch itself shows that text in a message box.
+    outcome = scene.run(exe)
+    assert outcome.boxes == ["Main class was not specified in INI file."], outcome
