@@ -80,12 +80,15 @@ def test_append_section_extends_and_an_empty_variable_writes_nothing(scenario, h
             "(from the INI file's append section)") in text
     assert "VM option: -Dvesk.appended=yes" in text
 
-    # Without the variable (or with it empty) the launch leaves no file anywhere it could.
+    # Without the variable (or with it empty) the launch leaves no file anywhere it could; a log
+    # that cannot be opened changes nothing about the launch either.
     before = sorted(p.name for p in app.folder.iterdir())
-    for env in ({}, {"VESK_LOG": ""}):
-        run = app.run(env={k: v for k, v in env.items()})
-        assert run.code == 0
+    for env in ({}, {"VESK_LOG": ""}, {"VESK_LOG": str(tmp_path / "missing-folder" / "log.txt")}):
+        run = app.run(env=env)
+        assert run.code == 0, (env, run.err)
+        assert "vesk.appended=yes" in run.out
     assert sorted(p.name for p in app.folder.iterdir()) == before
+    assert not (tmp_path / "missing-folder").exists()
     assert log.read_text(encoding="utf-8") == text
 
 
