@@ -27,8 +27,11 @@ bool configureLaunch(LaunchContext& context) {
         return false;
     if (!openInstanceChannel(context))
         return false;
-    if (context.singleInstance && !context.isFirstInstance)
+    if (context.singleInstance && !context.isFirstInstance) {
+        trace::line({u"single instance: the first instance runs; this launch hands it the arguments and waits "
+                     u"for its answer"});
         return true; // a later instance prepares nothing more: it only waits for the answer
+    }
     if (context.overrideWorkingDir)
         applyWorkingDirectory(context);
     if (discoverRuntime(context))
