@@ -11,6 +11,7 @@
 #include "shared/error_reporter.h"
 #include "shared/launch_context.h"
 #include "shared/launcher_location.h"
+#include "shared/trace.h"
 
 namespace vesk {
 
@@ -43,8 +44,14 @@ WideString configuredRuntimeFolder(const LaunchContext& context, const SettingsS
                                    const WideString& executablePath) {
     if (isNtPlatform() && !context.isService) {
         WideString perUser = perUserIniFile(context, executablePath, false);
-        if (!perUser.empty() && platform::fileExists(perUser))
-            return IniFileSettings(perUser).getValue(section::javaRuntimeEnvironment, key::jrePath);
+        if (!perUser.empty() && platform::fileExists(perUser)) {
+            WideString folder = IniFileSettings(perUser).getValue(section::javaRuntimeEnvironment, key::jrePath);
+            if (trace::enabled())
+                traceSetting(section::javaRuntimeEnvironment, key::jrePath, folder,
+                             u"from the per-user copy " + perUser);
+            return folder;
+        }
+        trace::line({u"per-user copy ", perUser, u": none"});
     }
     return store.getValue(section::javaRuntimeEnvironment, key::jrePath);
 }
@@ -63,20 +70,33 @@ VmType vmTypeOf(const WideString& value) {
 
 bool readLaunchSettings(LaunchContext& context) {
     WideString iniPath;
-    if (!findIniFile(context, iniPath))
+    if (!findIniFile(context, iniPath)) {
+        trace::line({u"INI file: the launcher's path gives none"});
         return false;
+    }
     WideString executablePath;
     getModulePath(context, executablePath);
     return readLaunchSettingsFrom(context, iniPath, executablePath);
 }
 
 bool readLaunchSettingsFrom(LaunchContext& context, const WideString& iniPath, const WideString& executablePath) {
+    trace::line({u"launcher: ", executablePath});
+    trace::line({u"INI file: ", iniPath, platform::fileExists(iniPath) ? u"" : u" (missing: every value is empty)"});
     const IniFileSettings ini(iniPath);
-    context.productCode = ini.getValue(section::productInformation, key::productCode);
-    context.upgradeCode = ini.getValue(section::productInformation, key::upgradeCode);
-    context.productName = ini.getValue(section::productInformation, key::productName);
+    auto productValue = [&](const char16_t* name) {
+        WideString value = ini.getValue(section::productInformation, name);
+        if (trace::enabled())
+            traceSetting(section::productInformation, name, value, value.empty() ? u"not set" : u"from the INI file");
+        return value;
+    };
+    context.productCode = productValue(key::productCode);
+    context.upgradeCode = productValue(key::upgradeCode);
+    context.productName = productValue(key::productName);
 
-    const SettingsStore store(iniPath, loadBuiltInSettingsText(context.upgradeCode));
+    const WideString builtInText = loadBuiltInSettingsText(context);
+    trace::line(
+        {u"built-in block: ", builtInText.empty() ? u"none (or not deciphered with this Upgrade Code)" : u"present"});
+    const SettingsStore store(iniPath, builtInText);
     auto runtimeValue = [&](const char16_t* name) { return store.getValue(section::javaRuntimeEnvironment, name); };
     auto applicationValue = [&](const char16_t* name) { return store.getValue(section::application, name); };
 

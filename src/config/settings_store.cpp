@@ -1,6 +1,7 @@
 #include "config/settings_store.h"
 
 #include "platform/profile.h"
+#include "shared/trace.h"
 
 namespace vesk {
 
@@ -8,16 +9,50 @@ WideString IniFileSettings::getValue(const WideString& section, const WideString
     return platform::readProfileString(path_, section, key);
 }
 
+const char16_t* settingOriginText(SettingOrigin origin) {
+    switch (origin) {
+    case SettingOrigin::none:
+        return u"not set";
+    case SettingOrigin::builtIn:
+        return u"from the built-in block";
+    case SettingOrigin::iniFile:
+        return u"from the INI file";
+    case SettingOrigin::appendSection:
+        return u"from the INI file's append section";
+    case SettingOrigin::builtInAndAppendSection:
+        return u"from the built-in block, extended by the INI file's append section";
+    }
+    return u"";
+}
+
+void traceSetting(const WideString& section, const WideString& key, const WideString& value, WideView origin) {
+    if (value.empty())
+        trace::line({u"setting [", section, u"] ", key, u" (", origin, u")"});
+    else
+        trace::line({u"setting [", section, u"] ", key, u" = ", value, u" (", origin, u")"});
+}
+
 WideString SettingsStore::getValue(const WideString& section, const WideString& key) const {
-    WideString result = builtIn_.lookup(section, key).value_or(WideString{});
+    SettingValue found = lookup(section, key);
+    if (trace::enabled())
+        traceSetting(section, key, found.value, settingOriginText(found.origin));
+    return std::move(found.value);
+}
+
+SettingValue SettingsStore::lookup(const WideString& section, const WideString& key) const {
+    const std::optional<WideString> builtIn = builtIn_.lookup(section, key);
+    SettingValue result{builtIn.value_or(WideString{}),
+                        builtIn && !builtIn->empty() ? SettingOrigin::builtIn : SettingOrigin::none};
     WideString own = ini_.getValue(section, key);
     if (!own.empty())
-        return own; // an INI value that is present but empty keeps the built-in one
+        return {std::move(own), SettingOrigin::iniFile}; // a present but empty INI value keeps the built-in one
     WideString appended = ini_.getValue(section + u"+", key);
     if (!appended.empty()) {
         if (appended.front() != u' ')
-            result += u' ';
-        result += appended;
+            result.value += u' ';
+        result.value += appended;
+        result.origin = result.origin == SettingOrigin::builtIn ? SettingOrigin::builtInAndAppendSection
+                                                                : SettingOrigin::appendSection;
     }
     return result;
 }

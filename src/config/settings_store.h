@@ -8,29 +8,45 @@ namespace vesk {
 
 // Reads one INI file straight from disk on every call; caches nothing.
 class IniFileSettings : public SettingsSource {
-public:
+  public:
     explicit IniFileSettings(WideString path) : path_(std::move(path)) {}
     WideString getValue(const WideString& section, const WideString& key) const override;
     const WideString& path() const { return path_; }
 
-private:
+  private:
     WideString path_;
 };
+
+// Where a combined value came from.
+enum class SettingOrigin { none, builtIn, iniFile, appendSection, builtInAndAppendSection };
+
+struct SettingValue {
+    WideString value;
+    SettingOrigin origin = SettingOrigin::none;
+};
+
+// How the decision trace names an origin.
+const char16_t* settingOriginText(SettingOrigin origin);
+
+// Traces one setting as "setting [Section] Key = value (origin)".
+void traceSetting(const WideString& section, const WideString& key, const WideString& value, WideView origin);
 
 // The INI file's own section overrides the built-in value; its section named with a trailing "+"
 // extends the built-in value instead, separated by one space.
 class SettingsStore : public SettingsSource {
-public:
-    SettingsStore(WideString iniPath, const WideString& builtInText) : ini_(std::move(iniPath)), builtIn_(builtInText) {}
+  public:
+    SettingsStore(WideString iniPath, const WideString& builtInText)
+        : ini_(std::move(iniPath)), builtIn_(builtInText) {}
+    // The value, traced with its origin.
     WideString getValue(const WideString& section, const WideString& key) const override;
+    SettingValue lookup(const WideString& section, const WideString& key) const;
 
-private:
+  private:
     IniFileSettings ini_;
     BuiltInSettings builtIn_;
 };
 
 // Writes one value into an INI file; the result is ignored by design.
-void writeSetting(const WideString& iniPath, const WideString& section, const WideString& key,
-                  const WideString& value);
+void writeSetting(const WideString& iniPath, const WideString& section, const WideString& key, const WideString& value);
 
 } // namespace vesk

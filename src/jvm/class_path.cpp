@@ -14,6 +14,7 @@
 #include "shared/error_reporter.h"
 #include "shared/launch_context.h"
 #include "shared/launcher_location.h"
+#include "shared/trace.h"
 
 namespace vesk {
 
@@ -35,7 +36,8 @@ bool isAbsolutePiece(const WideString& piece, PathStyle style) {
 PieceSearch pieceSearch(const WideString& piece, const WideString& applicationFolder, PathStyle style) {
     const char16_t separator = separatorOf(style);
     const std::size_t lastSeparator = piece.rfind(separator);
-    const WideString pieceFolder = lastSeparator == WideString::npos ? WideString() : piece.substr(0, lastSeparator + 1);
+    const WideString pieceFolder =
+        lastSeparator == WideString::npos ? WideString() : piece.substr(0, lastSeparator + 1);
     if (isAbsolutePiece(piece, style))
         return {piece, pieceFolder};
     const WideString base = style == PathStyle::posix ? applicationFolder + separator : applicationFolder;
@@ -79,7 +81,7 @@ bool assembleJvmOptions(LaunchContext& context) {
     WideString iniPath;
     if (!findIniFile(context, iniPath))
         return false;
-    const SettingsStore store(iniPath, loadBuiltInSettingsText(context.upgradeCode));
+    const SettingsStore store(iniPath, loadBuiltInSettingsText(context));
 
     const WideString classPath = buildClassPath(context, store);
     if (classPath.empty()) {
@@ -98,7 +100,18 @@ bool assembleJvmOptions(LaunchContext& context) {
     for (WideString& token : splitCommandLine(context.extraCommandLine))
         if (!token.empty())
             context.arguments.push_back(std::move(token));
+    if (trace::enabled())
+        traceJvmOptions(context, classPath);
     return true;
+}
+
+void traceJvmOptions(const LaunchContext& context, const WideString& classPath) {
+    trace::line({u"class path: ", classPath});
+    for (const std::string& option : context.jvmOptions)
+        trace::line({u"VM option: ", platform::fromAnsi(option)});
+    trace::line({u"main class: ", replaceAll(context.mainClass, u'/', u'.')});
+    for (const WideString& argument : context.arguments)
+        trace::line({u"argument: ", argument});
 }
 
 } // namespace vesk

@@ -32,4 +32,8 @@ WideString buildClassPath(const LaunchContext& context, const SettingsSource& se
 // (after message 209 for an empty class path) stops the launch.
 bool assembleJvmOptions(LaunchContext& context);
 
+// Traces the class path, every option in the order the VM receives it, the main class and the
+// application's arguments.
+void traceJvmOptions(const LaunchContext& context, const WideString& classPath);
+
 } // namespace vesk

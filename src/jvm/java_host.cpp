@@ -6,6 +6,7 @@
 #include "platform/thread.h"
 #include "shared/error_reporter.h"
 #include "shared/launch_context.h"
+#include "shared/trace.h"
 
 #include <cstddef>
 #include <vector>
@@ -15,7 +16,10 @@ namespace vesk {
 namespace {
 
 // Both hooks return at once: the VM goes on to end the process itself, with this code.
-void JNICALL vmExitHook(jint code) { platform::recordExitCode(code); }
+void JNICALL vmExitHook(jint code) {
+    trace::line({u"exit code ", decimalText(code), u" (the application called System.exit)"});
+    platform::recordExitCode(code);
+}
 void JNICALL vmAbortHook() {}
 
 // The JNI 1.1 default arguments record. Current jni.h files no longer declare it, but VMs still
@@ -83,6 +87,7 @@ bool createJvm(LaunchContext& context) {
     const jint result =
         context.createJavaVMEntry(&context.javaVM, reinterpret_cast<void**>(&context.jniEnv), &arguments);
     if (result != JNI_OK) {
+        trace::line({u"VM creation failed: JNI result ", decimalText(result)});
         const std::uint32_t reason = creationFailureReason(result);
         ErrorReporter::showErrorWith2(context.ownerWindow, ErrorReporter::loadMessage(msgJniException),
                                       ErrorReporter::loadMessage(msgCreateVmFailed),
@@ -107,8 +112,13 @@ std::uint32_t javaThreadMain(LaunchContext& context) {
 }
 
 std::uint32_t runJavaThread(LaunchContext& context) {
-    if (context.javaThreadStackSize == 0)
+    if (context.javaThreadStackSize == 0) {
         context.javaThreadStackSize = defaultJavaStackSize(context);
+        trace::line({u"Java thread stack size: ", decimalText(context.javaThreadStackSize),
+                     u" bytes (the VM's default; 0 is the system's)"});
+    } else {
+        trace::line({u"Java thread stack size: ", decimalText(context.javaThreadStackSize), u" bytes (from -Xss)"});
+    }
     std::uint32_t exitCode = 1;
     if (platform::runThreadAndWait(context.javaThreadStackSize, javaThreadEntry, &context, exitCode))
         return exitCode;

@@ -3,6 +3,7 @@
 #include "platform/module.h"
 #include "shared/error_reporter.h"
 #include "shared/launch_context.h"
+#include "shared/trace.h"
 
 namespace vesk {
 
@@ -20,6 +21,8 @@ bool loadJvmLibrary(LaunchContext& context) {
     // Never unloaded: the VM runs from this library until the process ends.
     const auto library = platform::PermanentLibrary::load(context.jvmLibraryPath, error);
     if (!library) {
+        trace::line(
+            {u"JVM library ", context.jvmLibraryPath, u": cannot be loaded (system error ", decimalText(error), u")"});
         ErrorReporter::showErrorWith2(context.ownerWindow, ErrorReporter::loadMessage(msgJvmLibraryLoadFailed),
                                       context.jvmLibraryPath, static_cast<std::int32_t>(error));
         return false;
@@ -34,6 +37,7 @@ bool loadJvmLibrary(LaunchContext& context) {
         reportMissingEntry(context, error);
         return false;
     }
+    trace::line({u"JVM library loaded: ", context.jvmLibraryPath});
     context.createJavaVMEntry = create;
     context.defaultInitArgsEntry = defaults;
     return true;

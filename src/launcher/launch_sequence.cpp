@@ -15,6 +15,7 @@
 #include "runtime/runtime_not_found_dialog.h"
 #include "runtime/runtime_selection.h"
 #include "shared/launch_context.h"
+#include "shared/trace.h"
 #include "splash/splash_screen.h"
 #include "splash/splash_window.h"
 
@@ -26,25 +27,60 @@ bool configureLaunch(LaunchContext& context) {
         return false;
     if (!openInstanceChannel(context))
         return false;
-    if (context.singleInstance && !context.isFirstInstance)
+    if (context.singleInstance && !context.isFirstInstance) {
+        trace::line({u"single instance: the first instance runs; this launch hands it the arguments and waits "
+                     u"for its answer"});
         return true; // a later instance prepares nothing more: it only waits for the answer
+    }
     if (context.overrideWorkingDir)
         applyWorkingDirectory(context);
     if (discoverRuntime(context))
         return true;
 
+    trace::line({u"no runtime found: the user is asked for one"});
     RuntimeChoice choice;
     if (!askForRuntime(context, choice))
         return false;
+    trace::line({u"runtime chosen by the user: ", choice.jvmLibrary});
     context.jvmLibraryPath = choice.jvmLibrary;
     checkLibraryArchitecture(context);
     rememberRuntimeFolder(context, choice.runtimeFolder);
     return true;
 }
 
+bool explainLaunch(LaunchContext& context, StringList arguments) {
+    context.arguments = std::move(arguments);
+    if (!readLaunchSettings(context))
+        return false;
+    if (context.singleInstance)
+        trace::line({u"single instance: asked for (a later instance hands its arguments to the first one)"});
+    if (context.overrideWorkingDir)
+        trace::line({u"working directory: the launcher's folder"});
+    if (!discoverRuntime(context)) {
+        trace::line({u"no runtime found: the launch would show the runtime-not-found dialog"});
+        return false;
+    }
+    if (context.runPairProduct) {
+        trace::line({u"the launch would start the Pair Product ", context.pairProduct, u" and end"});
+        return true;
+    }
+    trace::line({u"JVM library the launch would load: ", context.jvmLibraryPath, u" (not loaded here)"});
+    prepareNativePaths(context);
+    if (!assembleJvmOptions(context))
+        return false;
+    if (context.javaThreadStackSize != 0)
+        trace::line({u"Java thread stack size: ", decimalText(context.javaThreadStackSize), u" bytes (from -Xss)"});
+    else
+        trace::line({u"Java thread stack size: the VM's default, asked from the JVM library once it is loaded "
+                     u"(not loaded here)"});
+    return true;
+}
+
 std::int32_t runLaunch(LaunchContext& context) {
-    if (context.runPairProduct)
+    if (context.runPairProduct) {
+        trace::line({u"starting the Pair Product ", context.pairProduct});
         return startPairProduct(context);
+    }
     if (context.singleInstance && !context.isFirstInstance)
         return waitForInstanceReply(context);
     prepareNativePaths(context);

@@ -12,6 +12,13 @@ struct LaunchContext;
 // Collects everything the launch needs; false ends the process with -1.
 bool configureLaunch(LaunchContext& context);
 
+// What configureLaunch and runLaunch would decide, traced, for the launcher that
+// `context.launcherImage` names, with the given arguments: the settings, the runtime, the JVM
+// options and class path. It reads only: it opens no single-instance object, asks nothing, writes
+// no setting, loads no JVM library and starts nothing. False when the launch would stop before
+// creating the VM (after the trace says why).
+bool explainLaunch(LaunchContext& context, StringList arguments);
+
 // Acts on the configuration; the result becomes the process exit code.
 std::int32_t runLaunch(LaunchContext& context);
 

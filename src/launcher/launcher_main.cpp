@@ -1,5 +1,6 @@
 #include "launcher/launcher_main.h"
 
+#include "launcher/decision_log.h"
 #include "launcher/launch_sequence.h"
 #include "platform/instance_objects.h"
 #include "platform/locale.h"
@@ -9,12 +10,14 @@
 namespace vesk {
 
 std::int32_t launcherMain() {
+    const DecisionLog log; // the trace of this launch, when VESK_LOG asks for one
     LaunchContext context;
     platform::useSystemDefaultLocale();
     platform::prepareWindowing();
     const std::int32_t result = configureLaunch(context) ? runLaunch(context) : -1;
     platform::recordExitCode(result); // for later instances still waiting while the teardown runs
     endLaunch(context);
+    trace::line({u"exit code ", decimalText(result)});
     return result;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/text.h"
+#include "platform/handle.h"
 
 #include <cstdint>
 #include <optional>
@@ -28,5 +29,21 @@ std::optional<std::string> readFileStart(const WideString& path, std::size_t lim
 // The names (last components only) of the files and folders matching a pattern whose last
 // component may hold "*" and "?", in the order the file system returns them.
 StringList findFiles(const WideString& pattern);
+
+// The full form of a path, relative to the current directory, as the system would give it for a
+// running executable; the path itself when that cannot be had.
+WideString absolutePath(const WideString& path);
+
+// A file opened for appending, created when missing, shared with other writers; every write
+// lands at its end at once (nothing is buffered). Closed by its destructor.
+class AppendingFile {
+  public:
+    static AppendingFile open(const WideString& path);
+    explicit operator bool() const { return handle_ != nullptr; }
+    void write(const std::string& bytes) const;
+
+  private:
+    OwnedHandle handle_;
+};
 
 } // namespace vesk::platform

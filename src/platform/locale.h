@@ -30,4 +30,7 @@ int compareNoCase(const WideString& a, const WideString& b);
 // Text in the ANSI code page of the calling thread's locale, without terminator.
 std::string toAnsi(const WideString& text);
 
+// ANSI text of the calling thread's locale back as UTF-16.
+WideString fromAnsi(const std::string& text);
+
 } // namespace vesk::platform

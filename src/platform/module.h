@@ -27,7 +27,7 @@ template <typename Function> Function exportedFunction(LibraryHandle library, co
 // rest of the process's life. It is never unloaded, so it has no owner: code of the library (the
 // VM's) runs until the process ends.
 class PermanentLibrary {
-public:
+  public:
     // An empty library and the system error code on failure.
     static PermanentLibrary load(const WideString& path, std::uint32_t& error);
 
@@ -45,9 +45,20 @@ public:
         return exportedFunction<Function>(handle_, name, error);
     }
 
-private:
+  private:
     LibraryHandle handle_ = nullptr;
 };
+
+// The machine field of an executable image's headers (a PE image's on Windows, an ELF file's on
+// POSIX); 0 when the file cannot be read or is no valid image.
+std::uint16_t imageMachine(const WideString& path);
+
+// The machine this process runs as, in the same terms.
+std::uint16_t processMachine();
+
+// The machine numbers of the two images the launcher ships as (PE and ELF numbers differ).
+bool isI386Machine(std::uint16_t machine);
+bool isX86_64Machine(std::uint16_t machine);
 
 // True when the file is a valid executable image built for another machine than this
 // process's, so that it cannot be loaded here. Files that cannot be read count as loadable.

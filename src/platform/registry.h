@@ -10,8 +10,9 @@
 
 namespace vesk::platform {
 
-// The default view of this process, or the 64-bit view (from a 32-bit process on 64-bit Windows).
-enum class RegistryView { standard, wide64 };
+// The default view of this process, the 64-bit view (from a 32-bit process on 64-bit Windows), or
+// the 32-bit view (what a 32-bit process sees by default, asked for from a 64-bit one).
+enum class RegistryView { standard, wide64, narrow32 };
 
 // The hive a key lies in: the machine's (HKEY_LOCAL_MACHINE) or the user's (HKEY_CURRENT_USER).
 enum class RegistryRoot { localMachine, currentUser };

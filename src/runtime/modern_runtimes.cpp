@@ -9,6 +9,8 @@
 #include "runtime/runtime_provider.h"
 #include "runtime/runtime_search.h"
 #include "shared/launch_context.h"
+#include "shared/launcher_location.h"
+#include "shared/trace.h"
 
 namespace vesk {
 
@@ -91,6 +93,7 @@ bool withinBounds(const LaunchContext& context, const JavaVersion& version) {
 
 // One runtime folder as a registry entry or JAVA_HOME gives it. `version` is the key name's, if any.
 struct Sighting {
+    WideString origin; // the registry key or variable that named the folder, for the trace
     WideString folder;
     RuntimeKind kind;
     RuntimeVendor vendor;
@@ -100,10 +103,13 @@ struct Sighting {
 class ModernSearch {
   public:
     ModernSearch(const LaunchContext& context, RegistryView view, CandidateList& candidates)
-        : context_(context), view_(view), candidates_(candidates), first_(candidates.size()) {}
+        : context_(context), view_(view), keyView_(launcherRegistryView(context, view)), candidates_(candidates),
+          first_(candidates.size()) {}
 
     void searchFamily(RegistryRoot hive, const ModernFamily& family) {
-        const RegistryKey familyKey = RegistryKey::open(hive, family.path, view_);
+        const RegistryKey familyKey = RegistryKey::open(hive, family.path, keyView_);
+        trace::line({u"registry ", hiveName(hive), family.path, u" (", registryViewName(keyView_), u"): ",
+                     familyKey ? u"searched" : u"no such key"});
         if (!familyKey)
             return;
         for (const WideString& name : familyKey.subkeyNames()) {
@@ -114,12 +120,15 @@ class ModernSearch {
                 consider(hive, versionPath, family.folderValue, kind, RuntimeVendor::javaSoft, version);
                 continue;
             }
-            const RegistryKey versionKey = RegistryKey::open(hive, versionPath, view_);
+            const RegistryKey versionKey = RegistryKey::open(hive, versionPath, keyView_);
             for (const WideString& vm : versionKey.subkeyNames()) {
                 // Each VM's installer writes its own key; the folder is a value of its MSI subkey.
                 const bool openJ9 = platform::compareNoCase(vm, u"openj9") == 0;
-                if (!openJ9 && platform::compareNoCase(vm, u"hotspot") != 0)
+                if (!openJ9 && platform::compareNoCase(vm, u"hotspot") != 0) {
+                    trace::line({u"  candidate ", hiveName(hive), versionPath, u"\\", vm,
+                                 u": passed over: neither a hotspot nor an openj9 key"});
                     continue;
+                }
                 consider(hive, versionPath + u"\\" + vm + u"\\MSI", family.folderValue, kind,
                          openJ9 ? RuntimeVendor::ibm : RuntimeVendor::javaSoft, version);
             }
@@ -128,13 +137,15 @@ class ModernSearch {
 
     void considerJavaHome() {
         const WideString text = platform::environmentVariable(u"JAVA_HOME");
-        if (text.empty())
+        if (text.empty()) {
+            trace::line({u"JAVA_HOME: not set"});
             return;
+        }
         const WideString folder = withTrailingSeparator(text);
         const bool hasCompiler =
             platform::fileExists(folder + (nativePathStyle == PathStyle::windows ? u"bin\\javac.exe" : u"bin/javac"));
         const ReleaseInfo release = readReleaseFile(folder);
-        add({folder, hasCompiler ? RuntimeKind::developmentKit : RuntimeKind::runtimeEnvironment,
+        add({u"JAVA_HOME", folder, hasCompiler ? RuntimeKind::developmentKit : RuntimeKind::runtimeEnvironment,
              release.openJ9 ? RuntimeVendor::ibm : RuntimeVendor::javaSoft, release.version},
             true);
     }
@@ -142,38 +153,71 @@ class ModernSearch {
   private:
     void consider(RegistryRoot hive, const WideString& keyPath, const char16_t* valueName, RuntimeKind kind,
                   RuntimeVendor vendor, const std::optional<JavaVersion>& version) {
-        if (!isSearched(context_, kind, vendor))
+        WideString origin = hiveName(hive) + keyPath;
+        if (!isSearched(context_, kind, vendor)) {
+            passOver(origin, notSearchedReason(context_, kind, vendor));
             return;
-        const RegistryKey key = RegistryKey::open(hive, keyPath, view_);
+        }
+        const RegistryKey key = RegistryKey::open(hive, keyPath, keyView_);
         const auto data = key.valueData(valueName);
         const WideString folder = data ? javaHomeText(*data) : WideString();
-        if (!folder.empty())
-            add({withTrailingSeparator(folder), kind, vendor, version}, false);
+        if (folder.empty()) {
+            passOver(origin, u"no " + WideString(valueName) + u" value");
+            return;
+        }
+        add({std::move(origin), withTrailingSeparator(folder), kind, vendor, version}, false);
+    }
+
+    static WideString hiveName(RegistryRoot hive) { return hive == RegistryRoot::currentUser ? u"HKCU\\" : u"HKLM\\"; }
+
+    static void passOver(const WideString& origin, WideView reason) {
+        trace::line({u"  candidate ", origin, u": passed over: ", reason});
     }
 
     // A runtime whose folder, library or version is missing, or whose version lies outside the
     // bounds, is passed over.
     void add(Sighting sighting, bool checkArchitecture) {
-        if (!isSearched(context_, sighting.kind, sighting.vendor))
+        if (!isSearched(context_, sighting.kind, sighting.vendor)) {
+            passOver(sighting.origin, notSearchedReason(context_, sighting.kind, sighting.vendor));
             return;
+        }
         const JvmLibrary library = findJvmLibrary(sighting.folder, context_.vmType);
-        if (library.path.empty())
+        if (library.path.empty()) {
+            if (trace::enabled())
+                passOver(sighting.origin, noJvmLibraryReason(sighting.folder, context_.vmType));
             return;
-        // JAVA_HOME belongs to no registry view: the default view takes it when this process can
+        }
+        // JAVA_HOME belongs to no registry view: the default view takes it when the launcher can
         // load its library, the 64-bit view (for the pair product) when it cannot.
-        if (checkArchitecture && platform::isForeignArchitectureImage(library.path) != (view_ == RegistryView::wide64))
+        if (checkArchitecture && isForeignToLauncher(context_, library.path) != (view_ == RegistryView::wide64)) {
+            passOver(sighting.origin, view_ == RegistryView::wide64
+                                          ? u"the launcher loads its JVM library itself (not one for the 64-bit view)"
+                                          : u"its JVM library is built for another machine than the launcher");
             return;
+        }
         if (!sighting.version)
             sighting.version = readReleaseFile(sighting.folder).version;
-        if (!sighting.version || !withinBounds(context_, *sighting.version))
+        if (!sighting.version) {
+            passOver(sighting.origin, u"no version: the key name has none and the release file gives no JAVA_VERSION");
             return;
-        addDistinctCandidate(candidates_, first_,
-                             RuntimeCandidate{*sighting.version, std::move(sighting.folder), library.serverVm,
-                                              isPreferred(context_, sighting.kind, sighting.vendor)});
+        }
+        if (!withinBounds(context_, *sighting.version)) {
+            if (trace::enabled())
+                passOver(sighting.origin, u"version " + JavaVersion::toText(*sighting.version) +
+                                              u" outside the Minimum and Maximum Version");
+            return;
+        }
+        const bool preferred = isPreferred(context_, sighting.kind, sighting.vendor);
+        traceCandidate(sighting.origin, *sighting.version, sighting.folder, library.serverVm, preferred);
+        if (!addDistinctCandidate(candidates_, first_,
+                                  RuntimeCandidate{*sighting.version, sighting.folder, library.serverVm, preferred}))
+            trace::line(
+                {u"  candidate ", sighting.origin, u": the same folder as an earlier candidate, merged with it"});
     }
 
     const LaunchContext& context_;
-    RegistryView view_;
+    RegistryView view_;    // the search's view: the default one, or the 64-bit one for the pair product
+    RegistryView keyView_; // the view the launcher opens keys in for it
     CandidateList& candidates_;
     std::size_t first_; // where this search's candidates begin
 };
@@ -241,7 +285,7 @@ ReleaseInfo readReleaseFile(const WideString& folder) {
     return text ? parseReleaseText(*text) : ReleaseInfo{};
 }
 
-void addDistinctCandidate(CandidateList& candidates, std::size_t first, RuntimeCandidate candidate) {
+bool addDistinctCandidate(CandidateList& candidates, std::size_t first, RuntimeCandidate candidate) {
     for (std::size_t i = first; i < candidates.size(); ++i) {
         RuntimeCandidate& listed = candidates[i];
         if (!sameFolder(listed.homeFolder, candidate.homeFolder))
@@ -249,9 +293,10 @@ void addDistinctCandidate(CandidateList& candidates, std::size_t first, RuntimeC
         if (JavaVersion::compare(candidate.version, listed.version) > 0)
             listed.version = candidate.version;
         listed.preferred = listed.preferred || candidate.preferred;
-        return;
+        return false;
     }
     candidates.push_back(std::move(candidate));
+    return true;
 }
 
 void findModernRuntimes(const LaunchContext& context, RegistryView view, CandidateList& candidates) {
@@ -260,8 +305,12 @@ void findModernRuntimes(const LaunchContext& context, RegistryView view, Candida
         for (const ModernFamily& family : modernFamilies)
             for (RegistryRoot hive : hives)
                 search.searchFamily(hive, family);
+    else
+        trace::line({u"today's runtime families: not searched (Modern Runtime Search is not Yes)"});
     if (context.acceptJavaHome)
         search.considerJavaHome();
+    else
+        trace::line({u"JAVA_HOME: not considered (Use JAVA_HOME is not Yes)"});
 }
 
 } // namespace vesk

@@ -35,7 +35,7 @@ ReleaseInfo parseReleaseText(std::string_view text);
 ReleaseInfo readReleaseFile(const WideString& folder);
 
 // Appends a candidate unless one from index `first` on has the same folder; then that one takes
-// the higher version of the two and is preferred when either is.
-void addDistinctCandidate(CandidateList& candidates, std::size_t first, RuntimeCandidate candidate);
+// the higher version of the two and is preferred when either is, and the result is false.
+bool addDistinctCandidate(CandidateList& candidates, std::size_t first, RuntimeCandidate candidate);
 
 } // namespace vesk

@@ -5,6 +5,7 @@
 #include "runtime/runtime_layout.h"
 #include "shared/launch_context.h"
 #include "shared/launcher_location.h"
+#include "shared/trace.h"
 
 namespace vesk {
 
@@ -32,6 +33,20 @@ JvmLibrary findJvmLibrary(const WideString& folder, VmType vmType) {
     return {};
 }
 
+WideString noJvmLibraryReason(const WideString& folder, VmType vmType) {
+    if (vmType == VmType::server)
+        return u"no server JVM library (" + WideString(nativeRuntimeLayout.serverLibrary) + u") in " + folder;
+    return u"no JVM library in " + folder;
+}
+
+void traceCandidate(const WideString& origin, const JavaVersion& version, const WideString& folder, bool serverVm,
+                    bool preferred) {
+    if (!trace::enabled())
+        return;
+    trace::line({u"  candidate ", origin, u": found ", folder, u", version ", JavaVersion::toText(version),
+                 serverVm ? u", server VM" : u"", preferred ? u", preferred kind and vendor" : u""});
+}
+
 bool isRuntimeFolder(const WideString& folder) { return platform::fileExists(folder + nativeRuntimeLayout.marker); }
 
 bool findPrivateRuntime(const LaunchContext& context, WideString& folder) {
@@ -44,13 +59,22 @@ bool findPrivateRuntime(const LaunchContext& context, WideString& folder) {
         folder = executableFolder;
     else if (isRuntimeFolder(executableFolder + nativeRuntimeLayout.privateRuntimeFolder))
         folder = executableFolder + nativeRuntimeLayout.privateRuntimeFolder;
+    if (folder.empty())
+        trace::line({u"private runtime: none (neither ", executableFolder, u" nor ", executableFolder,
+                     nativeRuntimeLayout.privateRuntimeFolder, u" holds ", nativeRuntimeLayout.marker, u")"});
     return true;
 }
 
 bool resolveConfiguredRuntime(LaunchContext& context) {
-    context.jvmLibraryPath = findJvmLibrary(withTrailingSeparator(context.jrePath), context.vmType).path;
-    if (context.jvmLibraryPath.empty())
+    const WideString folder = withTrailingSeparator(context.jrePath);
+    context.jvmLibraryPath = findJvmLibrary(folder, context.vmType).path;
+    if (context.jvmLibraryPath.empty()) {
+        if (trace::enabled())
+            trace::line(
+                {u"JRE Path ", context.jrePath, u": passed over: ", noJvmLibraryReason(folder, context.vmType)});
         return false;
+    }
+    trace::line({u"JRE Path ", context.jrePath, u": taken: ", context.jvmLibraryPath});
     checkLibraryArchitecture(context);
     return true;
 }
@@ -60,14 +84,24 @@ bool usePrivateRuntime(LaunchContext& context) {
     if (!findPrivateRuntime(context, folder) || folder.empty())
         return false;
     context.jvmLibraryPath = findJvmLibrary(folder, context.vmType).path;
-    return !context.jvmLibraryPath.empty();
+    if (context.jvmLibraryPath.empty()) {
+        if (trace::enabled())
+            trace::line({u"private runtime ", folder, u": passed over: ", noJvmLibraryReason(folder, context.vmType)});
+        return false;
+    }
+    trace::line({u"private runtime ", folder, u": taken: ", context.jvmLibraryPath});
+    return true;
 }
 
 void checkLibraryArchitecture(LaunchContext& context) {
     context.runPairProduct = false;
     if (context.pairProduct.empty())
         return;
-    context.runPairProduct = platform::isForeignArchitectureImage(context.jvmLibraryPath);
+    context.runPairProduct = isForeignToLauncher(context, context.jvmLibraryPath);
+    if (context.runPairProduct)
+        trace::line({u"JVM library ", context.jvmLibraryPath,
+                     u" is built for another machine than the launcher: the Pair Product ", context.pairProduct,
+                     u" is started instead"});
 }
 
 } // namespace vesk

@@ -1,6 +1,7 @@
 // A runtime folder: its JVM library for a VM type, private runtimes, "JRE Path".
 #pragma once
 
+#include "core/java_version.h"
 #include "core/text.h"
 #include "shared/vm_type.h"
 
@@ -18,6 +19,13 @@ struct JvmLibrary {
 JvmLibrary findJvmLibrary(const WideString& folder, VmType vmType);
 
 bool isRuntimeFolder(const WideString& folder);
+
+// Why findJvmLibrary found nothing in the folder, for the decision trace.
+WideString noJvmLibraryReason(const WideString& folder, VmType vmType);
+
+// Traces a runtime the search found usable; `origin` names where it was seen.
+void traceCandidate(const WideString& origin, const JavaVersion& version, const WideString& folder, bool serverVm,
+                    bool preferred);
 
 // A runtime shipped beside the launcher: its own folder, or the "jre" folder in it. False only
 // when the launcher's path cannot be had (after the message); an empty folder means none.

@@ -45,6 +45,18 @@ inline bool isSearched(const LaunchContext& context, RuntimeKind kind, RuntimeVe
            (vendorAllowed(context, vendor) || vendorFavored(context, vendor));
 }
 
+// Why runtimes of this kind and vendor are not looked for (for the decision trace); empty when they are.
+inline const char16_t* notSearchedReason(const LaunchContext& context, RuntimeKind kind, RuntimeVendor vendor) {
+    if (!context.favorKind && !kindAccepted(context, kind))
+        return kind == RuntimeKind::developmentKit ? u"JDK not accepted (JVM Source)"
+                                                   : u"JRE not accepted (JVM Source)";
+    if (!vendorAllowed(context, vendor) && !vendorFavored(context, vendor))
+        return vendor == RuntimeVendor::ibm       ? u"vendor IBM not allowed (VM Provider)"
+               : vendor == RuntimeVendor::jRockit ? u"vendor JRockit not allowed (VM Provider)"
+                                                  : u"vendor JavaSoft not allowed (VM Provider)";
+    return u"";
+}
+
 // A found runtime of this kind and vendor ranks first when a kind is favoured.
 inline bool isPreferred(const LaunchContext& context, RuntimeKind kind, RuntimeVendor vendor) {
     return kindAccepted(context, kind) && vendorFavored(context, vendor);

@@ -4,6 +4,7 @@
 #include "runtime/runtime_folder.h"
 #include "runtime/runtime_provider.h"
 #include "shared/launch_context.h"
+#include "shared/trace.h"
 
 namespace vesk {
 
@@ -31,24 +32,39 @@ bool isSearched(const LaunchContext& context, const VendorKey& key) {
     return isSearched(context, key.kind, key.vendor);
 }
 
+void tracePassedOver(const VendorKey& key, const WideString& name, WideView reason) {
+    trace::line({u"  candidate HKLM\\", key.path, name, u": passed over: ", reason});
+}
+
 void searchVendorKey(const LaunchContext& context, const VendorKey& key, platform::RegistryView view,
                      CandidateList& candidates) {
     const platform::RegistryKey vendorKey = platform::RegistryKey::openLocalMachine(key.path, view);
+    trace::line({u"registry HKLM\\", key.path, u" (", registryViewName(view), u"): ",
+                 vendorKey ? u"searched" : u"no such key"});
     if (!vendorKey)
         return;
     for (const WideString& name : vendorKey.subkeyNames()) {
         JavaVersion version;
         version.parse(name, 0);
-        if (JavaVersion::compare(version, context.maxVersion) > 0 ||
-            JavaVersion::compare(version, context.minVersion) < 0)
+        if (JavaVersion::compare(version, context.maxVersion) > 0) {
+            tracePassedOver(key, name, u"above the Maximum Version");
             continue;
+        }
+        if (JavaVersion::compare(version, context.minVersion) < 0) {
+            tracePassedOver(key, name, u"below the Minimum Version");
+            continue;
+        }
         const platform::RegistryKey versionKey = platform::RegistryKey::openLocalMachine(key.path + name, view);
-        if (!versionKey)
+        if (!versionKey) {
+            tracePassedOver(key, name, u"the key cannot be opened");
             continue;
+        }
         const auto data = versionKey.valueData(u"JavaHome");
         WideString home = data ? javaHomeText(*data) : WideString();
-        if (home.empty())
+        if (home.empty()) {
+            tracePassedOver(key, name, u"no JavaHome value");
             continue;
+        }
         if (home.back() != u'\\')
             home += u'\\';
         if (key.kind == Kind::developmentKit)
@@ -58,10 +74,15 @@ void searchVendorKey(const LaunchContext& context, const VendorKey& key, platfor
         const VmType lookupType =
             javaSoftRuntime && context.vmType == VmType::favorServer ? VmType::any : context.vmType;
         const JvmLibrary library = findJvmLibrary(home, lookupType);
-        if (library.path.empty())
+        if (library.path.empty()) {
+            if (trace::enabled())
+                tracePassedOver(key, name, noJvmLibraryReason(home, lookupType));
             continue;
-        candidates.push_back(
-            RuntimeCandidate{version, std::move(home), library.serverVm, isPreferred(context, key.kind, key.vendor)});
+        }
+        const bool preferred = isPreferred(context, key.kind, key.vendor);
+        if (trace::enabled())
+            traceCandidate(WideString(u"HKLM\\") + key.path + name, version, home, library.serverVm, preferred);
+        candidates.push_back(RuntimeCandidate{version, std::move(home), library.serverVm, preferred});
     }
 }
 
@@ -76,9 +97,14 @@ WideString javaHomeText(const std::vector<std::uint8_t>& data) {
 }
 
 void findInstalledRuntimes(const LaunchContext& context, platform::RegistryView view, CandidateList& candidates) {
-    for (const VendorKey& key : vendorKeys)
+    const platform::RegistryView keyView = launcherRegistryView(context, view);
+    for (const VendorKey& key : vendorKeys) {
         if (isSearched(context, key))
-            searchVendorKey(context, key, view, candidates);
+            searchVendorKey(context, key, keyView, candidates);
+        else
+            trace::line({u"registry HKLM\\", key.path, u" (", registryViewName(keyView), u"): not searched: ",
+                         notSearchedReason(context, key.kind, key.vendor)});
+    }
     findModernRuntimes(context, view, candidates);
 }
 

@@ -3,6 +3,7 @@
 #include "runtime/runtime_folder.h"
 #include "runtime/runtime_search.h"
 #include "shared/launch_context.h"
+#include "shared/trace.h"
 
 #include <algorithm>
 
@@ -12,16 +13,42 @@ namespace {
 
 enum class SearchResult { noCandidate, noLibrary, found };
 
+// The ranked list, the one chosen and why, and why the others were passed over.
+void traceSelection(const CandidateList& ranked, const RuntimeCandidate* chosen, const WideString& matchedPattern) {
+    if (!trace::enabled())
+        return;
+    for (std::size_t i = 0; i < ranked.size(); ++i) {
+        const RuntimeCandidate& candidate = ranked[i];
+        const WideString place = u"  " + decimalText(static_cast<std::int64_t>(i + 1)) + u". " + candidate.homeFolder +
+                                 u" (version " + JavaVersion::toText(candidate.version) + u")";
+        if (&candidate != chosen)
+            trace::line({place, u": passed over: ranked below the chosen runtime"});
+        else if (matchedPattern.empty())
+            trace::line({place, u": chosen: ranked first"});
+        else
+            trace::line({place, u": chosen: the first match of the preferred version ", matchedPattern});
+    }
+}
+
 SearchResult searchRegistry(LaunchContext& context, platform::RegistryView view) {
     CandidateList candidates;
     findInstalledRuntimes(context, view, candidates);
     JavaVersion version;
     WideString home;
-    if (!selectRuntime(context, candidates, version, home))
+    if (!selectRuntime(context, candidates, version, home)) {
+        trace::line({u"registry search (", registryViewName(launcherRegistryView(context, view)), u"): no candidate"});
         return SearchResult::noCandidate;
+    }
     context.foundVersion = version;
     context.jvmLibraryPath = findJvmLibrary(home, context.vmType).path;
-    return context.jvmLibraryPath.empty() ? SearchResult::noLibrary : SearchResult::found;
+    if (context.jvmLibraryPath.empty()) {
+        if (trace::enabled())
+            trace::line({u"chosen runtime ", home, u" has no JVM library of the configured type: ",
+                         noJvmLibraryReason(home, context.vmType)});
+        return SearchResult::noLibrary;
+    }
+    trace::line({u"registry runtime taken: ", context.jvmLibraryPath});
+    return SearchResult::found;
 }
 
 } // namespace
@@ -42,6 +69,7 @@ bool selectRuntime(const LaunchContext& context, CandidateList& candidates, Java
         return false;
     rankCandidates(context, candidates);
     const RuntimeCandidate* chosen = &candidates.front();
+    WideString matchedPattern;
     for (const WideString& entry : context.preferredVersions) {
         JavaVersion pattern;
         pattern.parse(entry, 0);
@@ -50,9 +78,11 @@ bool selectRuntime(const LaunchContext& context, CandidateList& candidates, Java
         });
         if (match != candidates.end()) {
             chosen = &*match;
+            matchedPattern = entry;
             break;
         }
     }
+    traceSelection(candidates, chosen, matchedPattern);
     version = chosen->version;
     homeFolder = chosen->homeFolder;
     return true;
@@ -67,16 +97,21 @@ bool discoverRuntime(LaunchContext& context) {
     case SearchResult::found:
         return true;
     case SearchResult::noLibrary:
+        trace::line({u"64-bit view: not searched (the default view had a candidate)"});
         return false; // the 64-bit view is tried only when the default view had no candidate
     case SearchResult::noCandidate:
         break;
     }
-    if (context.pairProduct.empty())
+    if (context.pairProduct.empty()) {
+        trace::line({u"64-bit view: not searched (no Pair Product)"});
         return false;
+    }
+    trace::line({u"64-bit view: searched for the Pair Product ", context.pairProduct});
     const SearchResult wide = searchRegistry(context, platform::RegistryView::wide64);
     if (wide == SearchResult::noCandidate)
         return false;
     context.runPairProduct = true;
+    trace::line({u"the runtime lies in the 64-bit view: the Pair Product ", context.pairProduct, u" is started"});
     return wide == SearchResult::found;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/resources.h"
 #include "platform/ui.h"
+#include "shared/trace.h"
 
 namespace vesk {
 
@@ -17,7 +18,9 @@ WideString ErrorReporter::formatMessage(const WideString& format, const MessageV
 }
 
 void ErrorReporter::showError(platform::WindowHandle owner, const WideString& text) {
-    platform::showErrorBox(owner, text);
+    trace::line({u"error message: ", text});
+    if (!trace::replacesMessageBoxes())
+        platform::showErrorBox(owner, text);
 }
 
 void ErrorReporter::showErrorWith(platform::WindowHandle owner, const WideString& format, const MessageValue& value) {

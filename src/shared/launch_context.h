@@ -4,6 +4,7 @@
 #include "core/java_version.h"
 #include "core/text.h"
 #include "platform/handle.h"
+#include "shared/launcher_location.h"
 #include "shared/vm_type.h"
 
 #include <jni.h>
@@ -88,6 +89,7 @@ struct LaunchContext {
     bool runPairProduct = false;
     CreateJavaVMFunction createJavaVMEntry = nullptr;
     DefaultInitArgsFunction defaultInitArgsEntry = nullptr;
+    LauncherImage launcherImage; // set only while the tool explains an installed launcher
 
     LaunchContext() = default;
     LaunchContext(const LaunchContext&) = delete;

@@ -1,5 +1,6 @@
 #include "shared/launcher_location.h"
 
+#include "platform/module.h"
 #include "platform/process.h"
 #include "shared/error_reporter.h"
 #include "shared/launch_context.h"
@@ -7,12 +8,47 @@
 namespace vesk {
 
 bool getModulePath(const LaunchContext& context, WideString& path) {
+    if (!context.launcherImage.path.empty()) {
+        path = context.launcherImage.path;
+        return true;
+    }
     std::uint32_t error = 0;
     if (platform::executablePath(path, error))
         return true;
     ErrorReporter::showErrorWith2(context.ownerWindow, ErrorReporter::loadMessage(msgWindowsException),
                                   ErrorReporter::loadMessage(msgModulePathFailed), static_cast<std::int32_t>(error));
     return false;
+}
+
+platform::RegistryView launcherRegistryView(const LaunchContext& context, platform::RegistryView view) {
+    const std::uint16_t machine = context.launcherImage.machine;
+    if (context.launcherImage.path.empty() || view != platform::RegistryView::standard ||
+        machine == platform::processMachine())
+        return view;
+    if (platform::isI386Machine(machine))
+        return platform::RegistryView::narrow32;
+    if (platform::isX86_64Machine(machine))
+        return platform::RegistryView::wide64;
+    return view;
+}
+
+const char16_t* registryViewName(platform::RegistryView view) {
+    switch (view) {
+    case platform::RegistryView::standard:
+        return u"default view";
+    case platform::RegistryView::wide64:
+        return u"64-bit view";
+    case platform::RegistryView::narrow32:
+        return u"32-bit view";
+    }
+    return u"";
+}
+
+bool isForeignToLauncher(const LaunchContext& context, const WideString& libraryPath) {
+    if (context.launcherImage.path.empty())
+        return platform::isForeignArchitectureImage(libraryPath);
+    const std::uint16_t machine = platform::imageMachine(libraryPath);
+    return machine != 0 && context.launcherImage.machine != 0 && machine != context.launcherImage.machine;
 }
 
 } // namespace vesk

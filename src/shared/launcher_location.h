@@ -3,13 +3,35 @@
 
 #include "core/path_style.h"
 #include "core/text.h"
+#include "platform/registry.h"
+
+#include <cstdint>
 
 namespace vesk {
 
 struct LaunchContext;
 
+// The launcher a launch is about when it is not this process's own executable: the installed one
+// that the tool explains. Its path stands in for the module path everywhere (the INI beside it,
+// the per-user copy, the private runtime, relative class path pieces), and its machine decides
+// the registry view and which JVM libraries it could load. Empty for a real launch.
+struct LauncherImage {
+    WideString path;
+    std::uint16_t machine = 0; // the image's machine field
+};
+
 // The full path of the launcher's executable; shows message 202 with 208 when it cannot be had.
 bool getModulePath(const LaunchContext& context, WideString& path);
+
+// The view the launcher itself would open registry keys in: for an explained launcher, its
+// default view is that of its own machine, whatever this process's is.
+platform::RegistryView launcherRegistryView(const LaunchContext& context, platform::RegistryView view);
+
+// How the trace names a view: "default view", "64-bit view", "32-bit view".
+const char16_t* registryViewName(platform::RegistryView view);
+
+// True when the launcher could not load this library: an image built for another machine.
+bool isForeignToLauncher(const LaunchContext& context, const WideString& libraryPath);
 
 // The launcher's folder without a trailing separator ("C:\Apps\Acme\acme.exe" gives
 // "C:\Apps\Acme"), as relative class path pieces are joined to it. A path without a separator

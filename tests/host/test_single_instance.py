@@ -262,3 +262,17 @@ def test_a_later_launch_takes_its_answer_from_its_own_user_only(app):
     send_reply_as(os.getuid(), running.block, later.pid, 42)
     assert later.wait(timeout=RUN_TIMEOUT) == 42
     assert running.stop() == [3, 42]
+
+
+def test_a_later_launchs_log_says_it_handed_its_arguments_over(app, tmp_path):
+    running = app(INT)
+    running.start_first("first")
+    log = tmp_path / "later.log"
+    later = running.scenario.run("a", env={"VESK_LOG": str(log)})
+    assert later.code == 7
+    lines = log.read_text(encoding="utf-8").splitlines()
+    assert ("single instance: the first instance runs; this launch hands it the arguments and waits for its "
+            "answer") in lines
+    assert not any(line.startswith(("JRE Path", "JVM library")) for line in lines)  # no runtime looked for
+    assert lines[-1] == "exit code 7"
+    assert running.stop() == [3]

@@ -25,21 +25,38 @@ TEST(SettingsStoreTest, TheIniOverridesAndTheAppendSectionExtendsTheBuiltInBlock
                                              "[Java Runtime Environment]\r\n"
                                              "System Path=own\r\n");
     const SettingsStore store(fromUtf8(ini.string()), builtIn);
+    using enum SettingOrigin;
     struct Case {
         const char16_t* section;
         const char16_t* key;
         const char16_t* expected;
+        SettingOrigin origin; // what the decision trace reports
     };
     const Case cases[] = {
-        {u"Application", u"Main Class", u"c.D"},
-        {u"Java Runtime Environment", u"Virtual Machine Parameters", u"-Xmx256m -Dx=1"},
-        {u"Java Runtime Environment", u"Library Path", u"lib more"},
-        {u"Java Runtime Environment", u"System Path", u"own"},
-        {u"Application", u"Cmd", u""},
-        {u"Application", u"Missing", u""},
+        {u"Application", u"Main Class", u"c.D", iniFile},
+        {u"Java Runtime Environment", u"Virtual Machine Parameters", u"-Xmx256m -Dx=1", builtInAndAppendSection},
+        {u"Java Runtime Environment", u"Library Path", u"lib more", builtInAndAppendSection},
+        {u"Java Runtime Environment", u"System Path", u"own", iniFile},
+        {u"Application", u"Cmd", u"", none},
+        {u"Application", u"Missing", u"", none},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(store.getValue(c.section, c.key), c.expected) << toUtf8(c.key);
+        EXPECT_EQ(store.lookup(c.section, c.key).origin, c.origin) << toUtf8(c.key);
+    }
+}
+
+TEST(SettingsStoreTest, OriginsOfTheBuiltInBlockAndOfAnAppendSectionAlone) {
+    testing::TempFolder folder;
+    const auto ini = folder.write("app.ini", "[Application]\r\n"
+                                             "Main Class=\r\n"
+                                             "[Java Runtime Environment+]\r\n"
+                                             "Main Class=x.Y\r\n");
+    const SettingsStore store(fromUtf8(ini.string()), builtIn);
+    EXPECT_EQ(store.lookup(u"Application", u"Main Class").origin, SettingOrigin::builtIn); // empty INI value
+    const SettingValue appended = store.lookup(u"Java Runtime Environment", u"Main Class");
+    EXPECT_EQ(appended.value, u" x.Y");
+    EXPECT_EQ(appended.origin, SettingOrigin::appendSection);
 }
 
 TEST(SettingsStoreTest, AnEmptyIniValueKeepsTheBuiltInOneAndAnAppendAloneStartsWithASpace) {

@@ -49,10 +49,15 @@ def standin_image(wine, architecture="own", without_default_args=False):
 
 
 def remove_vendor_keys(wine, views=(32, 64)):
-    """Deletes every vendor key in the given registry views: one .reg import per view."""
+    """Deletes every vendor key in the given registry views: one .reg import per view. The 64-bit
+    reg.exe (where only 64-bit code runs) leaves the 32-bit view's keys in place when asked to
+    delete them there, so they are deleted under their 64-bit name (Wow6432Node) as well."""
     text = "".join(f"[-HKEY_LOCAL_MACHINE\\{root}]\n\n" for root in VENDOR_ROOTS)
     for view in views:
         wine.import_registry(text, view)
+    if 32 in views:
+        redirected = (root.replace("Software", "Software\\Wow6432Node", 1) for root in VENDOR_ROOTS)
+        wine.import_registry("".join(f"[-HKEY_LOCAL_MACHINE\\{root}]\n\n" for root in redirected), 64)
 
 
 def _reg_string(text):

@@ -1,9 +1,12 @@
 #include "platform/files.h"
 
+#include "platform/posix/kernel_object.h"
 #include "platform/posix/owned_handles.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -60,6 +63,55 @@ StringList findFiles(const WideString& pattern) {
         if (fnmatch(name.c_str(), entry->d_name, 0) == 0)
             names.push_back(fromUtf8(entry->d_name));
     return names;
+}
+
+} // namespace vesk::platform
+
+namespace vesk::platform {
+
+namespace {
+
+class AppendDescriptor : public KernelObject {
+  public:
+    explicit AppendDescriptor(int descriptor) : descriptor_(descriptor) {}
+    ~AppendDescriptor() override { ::close(descriptor_); }
+    int descriptor() const { return descriptor_; }
+
+  private:
+    int descriptor_;
+};
+
+} // namespace
+
+// Resolved as the system resolves the launcher's own path (/proc/self/exe): links followed.
+WideString absolutePath(const WideString& path) {
+    char* resolved = realpath(toUtf8(path).c_str(), nullptr);
+    if (!resolved)
+        return path;
+    WideString result = fromUtf8(resolved);
+    std::free(resolved);
+    return result;
+}
+
+AppendingFile AppendingFile::open(const WideString& path) {
+    AppendingFile file;
+    const int descriptor = ::open(toUtf8(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (descriptor >= 0)
+        file.handle_.reset(new AppendDescriptor(descriptor));
+    return file;
+}
+
+void AppendingFile::write(const std::string& bytes) const {
+    if (!handle_)
+        return;
+    const int descriptor = static_cast<const AppendDescriptor*>(handle_.get())->descriptor();
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (written <= 0)
+            return;
+        done += static_cast<std::size_t>(written);
+    }
 }
 
 } // namespace vesk::platform

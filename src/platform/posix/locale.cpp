@@ -10,9 +10,20 @@ void useSystemDefaultLocale() { std::setlocale(LC_ALL, ""); }
 // The characters Windows classifies as space (C1_SPACE), so both targets trim alike.
 bool isSpaceCharacter(char16_t c) {
     switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
-    case 0x85: case 0xA0: case 0x1680:
-    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
         return true;
     default:
         return c >= 0x2000 && c <= 0x200A;
@@ -34,5 +45,7 @@ int compareNoCase(const WideString& a, const WideString& b) {
 
 // The host's 8-bit code page is UTF-8.
 std::string toAnsi(const WideString& text) { return toUtf8(text); }
+
+WideString fromAnsi(const std::string& text) { return fromUtf8(text); }
 
 } // namespace vesk::platform

@@ -31,21 +31,35 @@ AnyFunction exportedAddress(LibraryHandle library, const char* name, std::uint32
     return reinterpret_cast<AnyFunction>(function);
 }
 
-bool isForeignArchitectureImage(const WideString& path) {
+std::uint16_t imageMachine(const WideString& path) {
     std::ifstream file(toUtf8(path), std::ios::binary);
     unsigned char header[EI_NIDENT + 4] = {};
     if (!file.read(reinterpret_cast<char*>(header), sizeof(header)))
-        return false;
+        return 0;
     if (std::memcmp(header, ELFMAG, SELFMAG) != 0)
-        return false;
-    const unsigned machine = header[EI_NIDENT + 2] | (header[EI_NIDENT + 3] << 8);
+        return 0;
+    return static_cast<std::uint16_t>(header[EI_NIDENT + 2] | (header[EI_NIDENT + 3] << 8));
+}
+
+std::uint16_t processMachine() {
 #if defined(__x86_64__)
-    return machine != EM_X86_64;
+    return EM_X86_64;
 #elif defined(__aarch64__)
-    return machine != EM_AARCH64;
+    return EM_AARCH64;
+#elif defined(__i386__)
+    return EM_386;
 #else
-    return false;
+    return 0;
 #endif
+}
+
+bool isI386Machine(std::uint16_t machine) { return machine == EM_386; }
+bool isX86_64Machine(std::uint16_t machine) { return machine == EM_X86_64; }
+
+// A machine this build does not know accepts every library, as before the check existed.
+bool isForeignArchitectureImage(const WideString& path) {
+    const std::uint16_t machine = imageMachine(path);
+    return processMachine() != 0 && machine != 0 && machine != processMachine();
 }
 
 } // namespace vesk::platform

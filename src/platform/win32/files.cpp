@@ -62,3 +62,29 @@ StringList findFiles(const WideString& pattern) {
 }
 
 } // namespace vesk::platform
+
+namespace vesk::platform {
+
+WideString absolutePath(const WideString& path) {
+    const DWORD size = GetFullPathNameW(wide(path), 0, nullptr, nullptr);
+    if (size == 0)
+        return path;
+    std::wstring buffer(size, L'\0');
+    const DWORD length = GetFullPathNameW(wide(path), size, buffer.data(), nullptr);
+    return length == 0 || length >= size ? path : fromWide(buffer.data(), length);
+}
+
+AppendingFile AppendingFile::open(const WideString& path) {
+    AppendingFile file;
+    file.handle_.reset(validOrNull(CreateFileW(wide(path), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
+    return file;
+}
+
+void AppendingFile::write(const std::string& bytes) const {
+    DWORD written = 0;
+    if (handle_)
+        WriteFile(handle_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+} // namespace vesk::platform

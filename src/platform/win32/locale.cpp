@@ -30,4 +30,16 @@ std::string toAnsi(const WideString& text) {
     return ansi;
 }
 
+WideString fromAnsi(const std::string& text) {
+    if (text.empty())
+        return {};
+    const int length = static_cast<int>(text.size());
+    const int size = MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), length, nullptr, 0);
+    if (size <= 0)
+        return {};
+    std::wstring converted(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), length, converted.data(), size);
+    return fromWide(converted.data(), converted.size());
+}
+
 } // namespace vesk::platform

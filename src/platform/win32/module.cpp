@@ -50,40 +50,50 @@ AnyFunction exportedAddress(LibraryHandle library, const char* name, std::uint32
     return reinterpret_cast<AnyFunction>(function);
 }
 
-bool isForeignArchitectureImage(const WideString& path) {
+std::uint16_t imageMachine(const WideString& path) {
     const OwnedHandle file(validOrNull(CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                                    FILE_ATTRIBUTE_NORMAL, nullptr)));
     if (!file)
-        return false;
+        return 0;
     const OwnedHandle mapping(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
     if (!mapping)
-        return false;
+        return 0;
     const OwnedView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
     if (!view)
-        return false;
+        return 0;
 
     LARGE_INTEGER fileSize{};
     if (!GetFileSizeEx(file.get(), &fileSize) || fileSize.QuadPart < static_cast<LONGLONG>(sizeof(IMAGE_DOS_HEADER)))
-        return false;
+        return 0;
     const auto* dosHeader = static_cast<const IMAGE_DOS_HEADER*>(view.get());
     if (dosHeader->e_magic != IMAGE_DOS_SIGNATURE)
-        return false;
+        return 0;
     // The headers must lie inside the file: a damaged offset must not make us read past the view.
     const LONGLONG headersEnd =
         static_cast<LONGLONG>(static_cast<ULONG>(dosHeader->e_lfanew)) + sizeof(DWORD) + sizeof(IMAGE_FILE_HEADER);
     if (dosHeader->e_lfanew < 0 || headersEnd > fileSize.QuadPart)
-        return false;
+        return 0;
     const OwnedLibrary dbghelp(loadSystemDbghelp());
     if (!dbghelp)
-        return false;
+        return 0;
     std::uint32_t error = 0;
     const auto imageNtHeader = exportedFunction<ImageNtHeaderFunction>(dbghelp.get(), "ImageNtHeader", error);
     if (!imageNtHeader)
-        return false;
+        return 0;
     const IMAGE_NT_HEADERS* headers = imageNtHeader(const_cast<void*>(view.get()));
     if (!headers || headers->Signature != IMAGE_NT_SIGNATURE)
-        return false;
-    return headers->FileHeader.Machine != ownMachine;
+        return 0;
+    return headers->FileHeader.Machine;
+}
+
+std::uint16_t processMachine() { return ownMachine; }
+
+bool isI386Machine(std::uint16_t machine) { return machine == IMAGE_FILE_MACHINE_I386; }
+bool isX86_64Machine(std::uint16_t machine) { return machine == IMAGE_FILE_MACHINE_AMD64; }
+
+bool isForeignArchitectureImage(const WideString& path) {
+    const std::uint16_t machine = imageMachine(path);
+    return machine != 0 && machine != ownMachine;
 }
 
 } // namespace vesk::platform

@@ -12,6 +12,8 @@ RegistryKey RegistryKey::open(RegistryRoot root, const WideString& path, Registr
     REGSAM access = KEY_READ;
     if (view == RegistryView::wide64)
         access |= KEY_WOW64_64KEY;
+    else if (view == RegistryView::narrow32)
+        access |= KEY_WOW64_32KEY;
     HKEY key = nullptr;
     if (RegOpenKeyExW(root == RegistryRoot::currentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, wide(path), 0, access,
                       &key) != ERROR_SUCCESS)
