@@ -55,12 +55,9 @@ std::string machineName(std::uint16_t machine) {
 
 void printResources(const pack::ResourceTree& tree) {
     std::printf("resources:\n  %-14s %-24s %-9s %s\n", "type", "name", "language", "size");
-    std::vector<const pack::Resource*> sorted;
     for (const pack::Resource& resource : tree.resources)
-        sorted.push_back(&resource);
-    for (const pack::Resource* resource : sorted)
-        std::printf("  %-14s %-24s 0x%04X    %zu\n", typeName(resource->type).c_str(),
-                    pack::describeResourceName(resource->name).c_str(), resource->language, resource->data.size());
+        std::printf("  %-14s %-24s 0x%04X    %zu\n", typeName(resource.type).c_str(),
+                    pack::describeResourceName(resource.name).c_str(), resource.language, resource.data.size());
 }
 
 void printVersionInfo(const pack::ResourceTree& tree) {
