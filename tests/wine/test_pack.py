@@ -145,19 +145,24 @@ def test_the_system_updater_makes_the_same_resources_of_the_same_changes(wine, t
 BLOCK_VM = "-Dfrom.block=1 " + scripted()
 
 
-def _block_launcher(hosting, tool="host", ini_upgrade_code=UPGRADE_CODE, extra_ini=None):
+def _block_launcher(hosting, tool="host", ini_upgrade_code=UPGRADE_CODE, extra_ini=None, embedded=False):
     """A launcher built by the tool whose block holds "Main Class" and "Virtual Machine
     Parameters", beside an INI file that names neither (unless `extra_ini` adds them)."""
     wine = hosting.wine
     folder = hosting.folder
     cases.write_jar(folder / "app.jar", {APP_CLASS: b"", "other/Main": b""})
     block = folder / "block.ini"
-    block.write_text(f"[Java Runtime Environment]\nMain Class=app.Main\nVirtual Machine Parameters={BLOCK_VM}\n",
-                     encoding="utf-8")
-    exe = build(wine, tool, wine.vesk_exe, folder / "app.exe", "--settings", block, "--upgrade-code", UPGRADE_CODE)
+    text = f"[Java Runtime Environment]\nMain Class=app.Main\nVirtual Machine Parameters={BLOCK_VM}\n"
+    block.write_text(text + ("[Application]\nEmbedded Jar=Yes\n" if embedded else ""), encoding="utf-8")
+    jar = ["--jar", folder / "app.jar"] if embedded else []
+    exe = build(wine, tool, wine.vesk_exe, folder / "app.exe", "--settings", block, "--upgrade-code", UPGRADE_CODE,
+                *jar)
     sections = {"Product Information": {"Upgrade Code": ini_upgrade_code},
-                "Java Runtime Environment": {"JRE Path": hosting.win(hosting.runtime)},
-                "Class Path": {"Class Path": "\\app.jar"}}
+                "Java Runtime Environment": {"JRE Path": hosting.win(hosting.runtime)}}
+    if embedded:
+        (folder / "app.jar").unlink()
+    else:
+        sections["Class Path"] = {"Class Path": "\\app.jar"}
     for section, values in (extra_ini or {}).items():
         sections.setdefault(section, {}).update(values)
     write_ini(folder / "app.ini", sections)
@@ -185,3 +190,10 @@ def test_a_wrong_upgrade_code_leaves_the_block_empty(hosting):
     run = hosting.run(_block_launcher(hosting, ini_upgrade_code="{00000000-0000-0000-0000-000000000000}"))
     assert run.boxes == ["Main class was not specified in INI file."]
     assert run.java("main") == []
+
+
+def test_the_class_path_is_the_launcher_itself_with_the_jar_appended(hosting):
+    run = hosting.run(_block_launcher(hosting, embedded=True))
+    assert (run.exit_code, run.boxes) == (0, [])
+    assert run.java("main")[0]["class"] == APP_CLASS
+    assert f"-Djava.class.path={hosting.win(hosting.folder / 'app.exe')}" in run.options
