@@ -105,6 +105,8 @@ bool readPeImage(const Bytes& file, PeImage& image, std::string& error) {
         previousEnd = section.virtualAddress +
                       alignUp(std::max(section.virtualSize, section.sizeOfRawData), image.sectionAlignment);
         if (section.sizeOfRawData != 0) {
+            if (section.pointerToRawData < image.sizeOfHeaders)
+                return fail(error, "damaged PE image (section " + section.name + " overlaps the headers)");
             if (!fits(file.size(), section.pointerToRawData, section.sizeOfRawData))
                 return fail(error, "truncated PE image (section " + section.name + " lies beyond the end of the file)");
             image.imageEnd = std::max<std::size_t>(image.imageEnd, section.pointerToRawData + section.sizeOfRawData);

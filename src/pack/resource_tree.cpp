@@ -302,9 +302,13 @@ bool writeResourceTree(Bytes& file, const ResourceTree& tree, std::string& error
         return fail(error, "the image has no resource section");
 
     const SectionHeader& last = image.sections.back();
-    const bool rewriteInPlace = resourceSection == &last && last.virtualAddress == directory.rva &&
-                                last.sizeOfRawData != 0 &&
-                                last.pointerToRawData + std::size_t{last.sizeOfRawData} == image.imageEnd;
+    // In place only when nothing else lies in or after the section's bytes, in memory or in the file.
+    bool rewriteInPlace = resourceSection == &last && last.virtualAddress == directory.rva && last.sizeOfRawData != 0 &&
+                          last.pointerToRawData + std::size_t{last.sizeOfRawData} == image.imageEnd;
+    for (const SectionHeader& section : image.sections)
+        if (&section != &last && section.sizeOfRawData != 0 &&
+            section.pointerToRawData + std::uint64_t{section.sizeOfRawData} > last.pointerToRawData)
+            rewriteInPlace = false;
     const std::size_t opt = image.optionalHeaderOffset;
     std::uint32_t initializedData = readU32(file, opt + kSizeOfInitializedDataField);
 
@@ -322,7 +326,12 @@ bool writeResourceTree(Bytes& file, const ResourceTree& tree, std::string& error
         for (const SectionHeader& section : image.sections)
             if (section.sizeOfRawData != 0)
                 firstData = std::min<std::size_t>(firstData, section.pointerToRawData);
-        if (tableEnd > firstData || image.sections.size() >= 96)
+        bool roomTaken = tableEnd > firstData || image.sections.size() >= 96;
+        for (const DataDirectory& entry : image.directories) // such as bound imports, kept in the headers
+            if (entry.size != 0 && entry.rva < tableEnd &&
+                entry.rva + std::uint64_t{entry.size} > tableEnd - kSectionHeaderSize)
+                roomTaken = true;
+        if (roomTaken)
             return fail(error, "the image's headers have no room for another section");
         header = tableEnd - kSectionHeaderSize;
         std::uint64_t end = 0;

@@ -46,6 +46,8 @@ bool readBlock(const Bytes& data, std::size_t at, std::size_t end, int depth, Ve
     // Text lengths count UTF-16 units; some writers count bytes, so the value is cut at the block's end.
     std::size_t valueBytes = block.type == 1 ? valueLength * std::size_t{2} : valueLength;
     valueBytes = std::min(valueBytes, blockEnd - position);
+    if (block.type == 1)
+        valueBytes &= ~std::size_t{1}; // whole UTF-16 units only
     block.value.assign(data.begin() + static_cast<std::ptrdiff_t>(position),
                        data.begin() + static_cast<std::ptrdiff_t>(position + valueBytes));
     position = align4(position + valueBytes);

@@ -153,6 +153,29 @@ TEST(VersionInfo, ChangesVersionsAndStringsOfTheLauncherAndKeepsTheRest) {
     }
 }
 
+// A text value cut off at an odd byte by its block's end (fuzzing found it): the reader keeps
+// whole UTF-16 units, so what it writes reads back the same.
+TEST(VersionInfo, ATextValueOfOddLengthReadsBackAfterWriting) {
+    VersionBlock root{u"VS_VERSION_INFO", 0, Bytes(52, 0), {}};
+    writeU32(root.value, 0, 0xFEEF04BD);
+    Bytes out = serializeVersionInfo(root);
+    // A last child: key "A", text value announced as 4 units but only 3 bytes present.
+    Bytes child = {0, 0, 4, 0, 1, 0, 'A', 0, 0, 0, 0, 0, 'x', 0, 'y'};
+    writeU16(child, 0, static_cast<std::uint16_t>(child.size()));
+    padTo(out, 4);
+    out.insert(out.end(), child.begin(), child.end());
+    writeU16(out, 0, static_cast<std::uint16_t>(out.size()));
+
+    VersionBlock parsed, again;
+    std::string error;
+    ASSERT_TRUE(parseVersionInfo(out, parsed, error)) << error;
+    ASSERT_EQ(parsed.children.size(), 1u);
+    EXPECT_EQ(parsed.children[0].value, (Bytes{'x', 0}));
+    const Bytes written = serializeVersionInfo(parsed);
+    ASSERT_TRUE(parseVersionInfo(written, again, error)) << error;
+    EXPECT_EQ(serializeVersionInfo(again), written);
+}
+
 TEST(VersionInfo, ParsesVersionNumbers) {
     const struct {
         const char* text;

@@ -92,6 +92,11 @@ TEST(PeImage, RefusesWhatIsNotAWholePeImage) {
         EXPECT_FALSE(readPeImage(c.file, image, error)) << c.what;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
     }
+    Bytes overHeaders = launcher;
+    ASSERT_TRUE(readPeImage(launcher, image, error));
+    writeU32(overHeaders, image.sections.back().headerOffset + 20, 0); // raw data "at" the DOS header
+    EXPECT_FALSE(readPeImage(overHeaders, image, error));
+    EXPECT_NE(error.find("overlaps the headers"), std::string::npos) << error;
     Bytes noSignature = launcher;
     noSignature[ntOffset] = 'X';
     EXPECT_FALSE(readPeImage(noSignature, image, error));
