@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   openjdk-17-jdk-headless openjdk-17-jre
   python3-pytest
+  osslsigncode openssl
 )
 
 missing=()

@@ -23,3 +23,7 @@ ctest --preset host-sanitize
 cmake --preset fuzz
 cmake --build --preset fuzz
 ctest --preset fuzz -j2
+
+# The release archive, built from release trees of its own, and what a vendor finds in it.
+scripts/release.sh
+/usr/bin/python3 -m pytest -q -p no:cacheprovider tests/release
