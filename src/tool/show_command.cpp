@@ -115,14 +115,21 @@ int runShow(const ToolArguments& arguments) {
     pack::ResourceTree tree;
     if (!readWholeFile(path, file, error))
         return refuse(error);
-    if (!pack::readPeImage(file, image, error) || !pack::readResourceTree(file, image, tree, error))
+    if (!pack::readPeImage(file, image, error))
+        return refuse(path + ": " + error);
+    // An image without resources is shown as such; a damaged resource directory is refused.
+    const bool hasResources = image.directory(pack::kResourceDirectory).rva != 0;
+    if (hasResources && !pack::readResourceTree(file, image, tree, error))
         return refuse(path + ": " + error);
 
     const pack::DataDirectory certificate = image.directory(pack::kCertificateDirectory);
     std::printf("%s: %s (%s), %zu sections, %zu bytes after the sections%s\n", path.c_str(),
                 image.is64 ? "PE32+" : "PE32", machineName(image.machine).c_str(), image.sections.size(),
                 image.overlaySize(), certificate.size != 0 ? ", signed" : "");
-    printResources(tree);
+    if (!hasResources)
+        std::puts("resources: none");
+    else
+        printResources(tree);
     printVersionInfo(tree);
 
     const pack::ResourceName rcdata{pack::resource_type::rcdata, {}};

@@ -140,6 +140,12 @@ TEST_F(PackTool, RefusesWhatItCannotHonourAndWritesNothing) {
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 5)
             << c.what << ": a file was left";
     }
+    // What build refuses, show still describes.
+    writeBytes(input, withDirectory(kResourceDirectory, 0, 0, 0));
+    const ToolRun shown = runTool({"show", input}, false);
+    EXPECT_EQ(shown.exitCode, 0);
+    EXPECT_NE(shown.output.find("resources: none\nbuilt-in settings block: none\n"), std::string::npos) << shown.output;
+
     writeBytes(input, launcher);
     const ToolRun same = runTool({"build", input, folder.path().string() + "/./vesk.exe", "--icon", path("app.ico")});
     EXPECT_EQ(same.exitCode, 1);
