@@ -130,11 +130,11 @@ def test_the_system_updater_makes_the_same_resources_of_the_same_changes(wine, t
     removed = [entry for entry in before if key(entry) not in after_keys]
     assert changes and all(isinstance(e["type"], int) and isinstance(e["name"], int) for e in changes + removed)
 
-    spec = tmp_path / "changes.txt"
-    spec.write_text("".join(f"{e['type']} {e['name']} {e['language']} {e['data'] or '-'}\n" for e in changes) +
+    listed = tmp_path / "changes.txt"
+    listed.write_text("".join(f"{e['type']} {e['name']} {e['language']} {e['data'] or '-'}\n" for e in changes) +
                     "".join(f"{e['type']} {e['name']} {e['language']} -\n" for e in removed))
     theirs = shutil.copyfile(original, tmp_path / "theirs.exe")
-    wine.wine(wine.tool("resources"), "update", wine.to_windows(theirs), wine.to_windows(spec))
+    wine.wine(wine.tool("resources"), "update", wine.to_windows(theirs), wine.to_windows(listed))
     # Same entries, same bytes, and the same enumeration order: the tables are sorted alike.
     assert dump(wine, theirs) == after
 

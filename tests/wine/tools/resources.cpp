@@ -5,8 +5,8 @@
 //                                          order: {"type":..,"name":..,"language":n,"data":"hex"}
 //                                          (numbers as numbers, names as strings)
 //   resources.exe find <module> <id>       FindResourceW of RT_RCDATA <id>: its bytes in hex
-//   resources.exe update <module> <spec>   BeginUpdateResourceW / UpdateResourceW / EndUpdateResourceW
-//                                          with each line of <spec>: "<type> <name> <language> <hex>"
+//   resources.exe update <module> <changes>   BeginUpdateResourceW / UpdateResourceW / EndUpdateResourceW
+//                                          with each line of <changes>: "<type> <name> <language> <hex>"
 //                                          (numbers; "-" for the data deletes the resource)
 //
 // Exit codes: 0 done, 1 failed or missing, 2 usage.
@@ -101,9 +101,9 @@ int find(const wchar_t* path, unsigned id) {
     return bytes ? 0 : 1;
 }
 
-int update(const wchar_t* path, const wchar_t* specPath) {
-    std::ifstream spec(specPath);
-    if (!spec)
+int update(const wchar_t* path, const wchar_t* changesPath) {
+    std::ifstream changes(changesPath);
+    if (!changes)
         return 1;
     HANDLE handle = BeginUpdateResourceW(path, FALSE);
     if (!handle) {
@@ -111,7 +111,7 @@ int update(const wchar_t* path, const wchar_t* specPath) {
         return 1;
     }
     std::string line;
-    while (std::getline(spec, line)) {
+    while (std::getline(changes, line)) {
         std::istringstream fields(line);
         unsigned type = 0, name = 0, language = 0;
         std::string data;
@@ -138,7 +138,7 @@ int update(const wchar_t* path, const wchar_t* specPath) {
 int usage() {
     std::fprintf(stderr, "usage: resources.exe dump <module>\n"
                          "       resources.exe find <module> <id>\n"
-                         "       resources.exe update <module> <spec>\n");
+                         "       resources.exe update <module> <changes>\n");
     return 2;
 }
 
