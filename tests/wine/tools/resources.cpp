@@ -41,7 +41,8 @@ std::string hex(const void* data, DWORD size) {
 }
 
 std::string nameJson(LPCWSTR name) {
-    return IS_INTRESOURCE(name) ? std::to_string(reinterpret_cast<ULONG_PTR>(name)) : tool_support::jsonString(std::wstring(name));
+    return IS_INTRESOURCE(name) ? std::to_string(reinterpret_cast<ULONG_PTR>(name))
+                                : tool_support::jsonString(std::wstring(name));
 }
 
 struct Dump {
@@ -54,9 +55,9 @@ BOOL CALLBACK onLanguage(HMODULE module, LPCWSTR type, LPCWSTR name, WORD langua
     HRSRC found = FindResourceExW(module, type, name, language);
     HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
-    dump->lines += "{\"type\":" + nameJson(type) + ",\"name\":" + nameJson(name) + ",\"language\":" +
-                   std::to_string(language) + ",\"data\":" +
-                   (bytes ? "\"" + hex(bytes, SizeofResource(module, found)) + "\"" : std::string("null")) + "}\n";
+    dump->lines +=
+        "{\"type\":" + nameJson(type) + ",\"name\":" + nameJson(name) + ",\"language\":" + std::to_string(language) +
+        ",\"data\":" + (bytes ? "\"" + hex(bytes, SizeofResource(module, found)) + "\"" : std::string("null")) + "}\n";
     return TRUE;
 }
 
@@ -73,7 +74,8 @@ BOOL CALLBACK onType(HMODULE module, LPWSTR type, LONG_PTR context) {
 HMODULE loadAsData(const wchar_t* path) {
     HMODULE module = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module)
-        std::fprintf(stderr, "resources: cannot load %ls as data: %lu\n", path, static_cast<unsigned long>(GetLastError()));
+        std::fprintf(stderr, "resources: cannot load %ls as data: %lu\n", path,
+                     static_cast<unsigned long>(GetLastError()));
     return module;
 }
 
@@ -107,7 +109,8 @@ int update(const wchar_t* path, const wchar_t* changesPath) {
         return 1;
     HANDLE handle = BeginUpdateResourceW(path, FALSE);
     if (!handle) {
-        std::fprintf(stderr, "resources: BeginUpdateResourceW failed: %lu\n", static_cast<unsigned long>(GetLastError()));
+        std::fprintf(stderr, "resources: BeginUpdateResourceW failed: %lu\n",
+                     static_cast<unsigned long>(GetLastError()));
         return 1;
     }
     std::string line;
