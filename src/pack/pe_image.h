@@ -1,0 +1,71 @@
+// The layout of a PE image (PE32 or PE32+) as far as rewriting its resources needs it: headers,
+// section table, data directories and what follows the last section.
+#pragma once
+
+#include "pack/bytes.h"
+
+#include <optional>
+#include <string>
+
+namespace vesk::pack {
+
+inline constexpr std::size_t kResourceDirectory = 2;
+inline constexpr std::size_t kCertificateDirectory = 4;
+
+struct SectionHeader {
+    std::string name;
+    std::uint32_t virtualSize = 0;
+    std::uint32_t virtualAddress = 0;
+    std::uint32_t sizeOfRawData = 0;
+    std::uint32_t pointerToRawData = 0;
+    std::uint32_t characteristics = 0;
+    std::size_t headerOffset = 0; // where its 40-byte entry lies in the file
+};
+
+struct DataDirectory {
+    std::uint32_t rva = 0;
+    std::uint32_t size = 0;
+};
+
+struct PeImage {
+    bool is64 = false;
+    std::uint16_t machine = 0;
+    std::size_t optionalHeaderOffset = 0;
+    std::size_t sectionTableOffset = 0;
+    std::uint32_t sectionAlignment = 0;
+    std::uint32_t fileAlignment = 0;
+    std::uint32_t sizeOfImage = 0;
+    std::uint32_t sizeOfHeaders = 0;
+    std::vector<SectionHeader> sections;
+    std::vector<DataDirectory> directories;
+    std::size_t dataDirectoryOffset = 0; // of directory 0
+    std::size_t imageEnd = 0;            // end of the headers and of every section's raw data
+    std::size_t fileSize = 0;
+
+    std::size_t overlaySize() const { return fileSize - imageEnd; }
+    DataDirectory directory(std::size_t index) const {
+        return index < directories.size() ? directories[index] : DataDirectory{};
+    }
+    // The section whose memory range holds `rva`, if any.
+    const SectionHeader* sectionAt(std::uint32_t rva) const;
+    // The file offset of `length` bytes at `rva`, when they lie within one section's raw data.
+    std::optional<std::size_t> fileOffsetOf(std::uint32_t rva, std::uint32_t length) const;
+};
+
+// Offsets inside the optional header, the same for PE32 and PE32+.
+inline constexpr std::size_t kSizeOfInitializedDataField = 8;
+inline constexpr std::size_t kSizeOfImageField = 56;
+inline constexpr std::size_t kCheckSumField = 64;
+inline constexpr std::size_t kSectionHeaderSize = 40;
+
+// Reads and checks the layout; false with a message when `file` is not a PE image it can rewrite.
+bool readPeImage(const Bytes& file, PeImage& image, std::string& error);
+
+// The header checksum over the whole file, as the system's CheckSumMappedFile computes it (the
+// checksum field itself counts as zero).
+std::uint32_t peChecksum(const Bytes& file, std::size_t checksumOffset);
+
+// Recomputes and stores the header checksum: the last step of every change to an image.
+bool updatePeChecksum(Bytes& file, std::string& error);
+
+} // namespace vesk::pack

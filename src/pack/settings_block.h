@@ -1,0 +1,44 @@
+// The built-in settings block: the settings text and the key that unlocks it, enciphered the way
+// the launcher deciphers them (RCDATA 9000: the key text under the upgrade code; RCDATA 8000: the
+// settings text under the key text; both UTF-16LE, language neutral).
+#pragma once
+
+#include "core/text.h"
+#include "pack/resource_tree.h"
+
+#include <string>
+
+namespace vesk::pack {
+
+inline constexpr std::uint16_t kBlockKeyResource = 9000;
+inline constexpr std::uint16_t kBlockSettingsResource = 8000;
+
+// The launcher turns the upgrade code and the key text into ANSI text before hashing them: only
+// printable ASCII comes back unchanged on every code page. Leading or trailing blanks and
+// enclosing quotes are refused too, since the INI file could not give such an upgrade code back.
+bool checkPassphrase(const std::string& what, const std::string& text, std::string& error);
+
+// The settings file's text: UTF-8 (a byte order mark is dropped), every line end made CR LF.
+bool readSettingsText(const Bytes& file, WideString& text, std::string& error);
+
+// What the launcher would never read from this block: sections and keys it reads from the INI
+// file only, names it does not know, and repeats that a lookup never reaches. One line each.
+std::vector<std::string> settingsWarnings(const WideString& text);
+
+// A fresh second-stage key: printable ASCII from the system's random source.
+bool makeKeyText(std::string& keyText, std::string& error);
+
+// Stores both resources (replacing earlier ones of any language).
+bool putSettingsBlock(ResourceTree& tree, const WideString& settings, const std::string& upgradeCode,
+                      const std::string& keyText, std::string& error);
+
+struct DecipheredBlock {
+    bool present = false; // RCDATA 8000 exists
+    WideString keyText;
+    WideString settings;
+};
+
+// Deciphers the block the way the launcher does (language-neutral resources first).
+DecipheredBlock decipherSettingsBlock(const ResourceTree& tree, const std::string& upgradeCode);
+
+} // namespace vesk::pack

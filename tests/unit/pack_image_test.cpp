@@ -1,0 +1,327 @@
+#include "pack/icon_file.h"
+#include "pack/pe_image.h"
+#include "pack/resource_tree.h"
+#include "pack_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace vesk::pack {
+namespace {
+
+using testing::kLaunchers;
+
+ResourceName id(std::uint16_t number) { return {number, {}}; }
+ResourceName named(const char16_t* text) { return {0, text}; }
+
+ResourceTree treeOf(const Bytes& file) {
+    PeImage image;
+    ResourceTree tree;
+    std::string error;
+    EXPECT_TRUE(readPeImage(file, image, error)) << error;
+    EXPECT_TRUE(readResourceTree(file, image, tree, error)) << error;
+    return tree;
+}
+
+void expectSameResources(const ResourceTree& a, const ResourceTree& b) {
+    ASSERT_EQ(a.resources.size(), b.resources.size());
+    for (const Resource& resource : a.resources) {
+        const Resource* other = b.find(resource.type, resource.name, resource.language);
+        ASSERT_NE(other, nullptr) << describeResourceName(resource.type) << "/" << describeResourceName(resource.name);
+        EXPECT_EQ(resource.data, other->data);
+        EXPECT_EQ(resource.codePage, other->codePage);
+    }
+}
+
+// What makes the loader accept an image after the resources moved.
+void expectConsistentHeaders(const Bytes& file) {
+    PeImage image;
+    std::string error;
+    ASSERT_TRUE(readPeImage(file, image, error)) << error;
+    const SectionHeader& last = image.sections.back();
+    EXPECT_EQ(image.sizeOfImage,
+              alignUp(last.virtualAddress + std::max(last.virtualSize, last.sizeOfRawData), image.sectionAlignment));
+    EXPECT_EQ(image.overlaySize(), 0u);
+    std::uint32_t initialized = 0;
+    for (const SectionHeader& section : image.sections) {
+        EXPECT_EQ(section.sizeOfRawData % image.fileAlignment, 0u) << section.name;
+        EXPECT_EQ(section.pointerToRawData % image.fileAlignment, 0u) << section.name;
+        if (section.characteristics & 0x40)
+            initialized += section.sizeOfRawData;
+    }
+    const DataDirectory resources = image.directory(kResourceDirectory);
+    EXPECT_EQ(image.sectionAt(resources.rva)->virtualAddress, resources.rva);
+    const std::size_t checksum = image.optionalHeaderOffset + kCheckSumField;
+    EXPECT_EQ(readU32(file, checksum), peChecksum(file, checksum));
+}
+
+TEST(PeImage, ReadsBothLauncherBuildsAndTheLinkersChecksum) {
+    for (const char* path : kLaunchers) {
+        VESK_LAUNCHER_OR_SKIP(file, path);
+        PeImage image;
+        std::string error;
+        ASSERT_TRUE(readPeImage(file, image, error)) << error;
+        EXPECT_EQ(image.is64, std::string(path).find("windows64") != std::string::npos) << path;
+        EXPECT_EQ(image.overlaySize(), 0u);
+        // The linker stores a real checksum: ours must compute the same one.
+        const std::size_t field = image.optionalHeaderOffset + kCheckSumField;
+        EXPECT_NE(readU32(file, field), 0u);
+        EXPECT_EQ(peChecksum(file, field), readU32(file, field)) << path;
+    }
+}
+
+TEST(PeImage, RefusesWhatIsNotAWholePeImage) {
+    VESK_LAUNCHER_OR_SKIP(launcher, kLaunchers[0]);
+    PeImage image;
+    std::string error;
+    const std::uint32_t ntOffset = readU32(launcher, 0x3C);
+    const struct {
+        const char* what;
+        Bytes file;
+        const char* message;
+    } cases[] = {
+        {"empty", {}, "no MZ header"},
+        {"text", Bytes(200, 'x'), "no MZ header"},
+        {"cut inside the headers", Bytes(launcher.begin(), launcher.begin() + ntOffset + 30),
+         "optional header is cut short"},
+        {"cut inside a section", Bytes(launcher.begin(), launcher.begin() + launcher.size() / 2),
+         "lies beyond the end"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(readPeImage(c.file, image, error)) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
+    Bytes overHeaders = launcher;
+    ASSERT_TRUE(readPeImage(launcher, image, error));
+    writeU32(overHeaders, image.sections.back().headerOffset + 20, 0); // raw data "at" the DOS header
+    EXPECT_FALSE(readPeImage(overHeaders, image, error));
+    EXPECT_NE(error.find("overlaps the headers"), std::string::npos) << error;
+    Bytes noSignature = launcher;
+    noSignature[ntOffset] = 'X';
+    EXPECT_FALSE(readPeImage(noSignature, image, error));
+    EXPECT_NE(error.find("no PE signature"), std::string::npos) << error;
+}
+
+TEST(ResourceWriter, MovesTheResourcesIntoANewLastSectionThenRewritesThatSectionInPlace) {
+    for (const char* path : kLaunchers) {
+        VESK_LAUNCHER_OR_SKIP(launcher, path);
+        const ResourceTree original = treeOf(launcher);
+        ASSERT_GE(original.resources.size(), 10u);
+        PeImage before;
+        std::string error;
+        ASSERT_TRUE(readPeImage(launcher, before, error));
+
+        // The launcher's resource section is followed by relocations: a new section takes them.
+        Bytes moved = launcher;
+        ResourceTree changed = original;
+        changed.put({id(resource_type::rcdata), id(8000), 0, 0, Bytes(5000, 0xAB)});
+        ASSERT_TRUE(writeResourceTree(moved, changed, error)) << error;
+        ASSERT_TRUE(updatePeChecksum(moved, error)) << error;
+        PeImage after;
+        ASSERT_TRUE(readPeImage(moved, after, error));
+        ASSERT_EQ(after.sections.size(), before.sections.size() + 1) << path;
+        EXPECT_EQ(after.directory(kResourceDirectory).rva, after.sections.back().virtualAddress);
+        // Everything before the new section is as it was, but for the headers.
+        EXPECT_TRUE(
+            std::equal(launcher.begin() + before.sizeOfHeaders, launcher.end(), moved.begin() + before.sizeOfHeaders));
+        expectConsistentHeaders(moved);
+        expectSameResources(treeOf(moved), changed);
+
+        // Now the resources are last: a second build rewrites that section, smaller this time.
+        Bytes rewritten = moved;
+        ASSERT_TRUE(writeResourceTree(rewritten, original, error)) << error;
+        ASSERT_TRUE(updatePeChecksum(rewritten, error));
+        PeImage again;
+        ASSERT_TRUE(readPeImage(rewritten, again, error));
+        EXPECT_EQ(again.sections.size(), after.sections.size());
+        EXPECT_LT(rewritten.size(), moved.size());
+        expectConsistentHeaders(rewritten);
+        expectSameResources(treeOf(rewritten), original);
+    }
+}
+
+TEST(ResourceWriter, RefusesSignedImagesAndImagesWithTrailingData) {
+    VESK_LAUNCHER_OR_SKIP(launcher, kLaunchers[1]);
+    const ResourceTree tree = treeOf(launcher);
+    PeImage image;
+    std::string error;
+    ASSERT_TRUE(readPeImage(launcher, image, error));
+
+    Bytes signedImage = launcher;
+    writeU32(signedImage, image.dataDirectoryOffset + kCertificateDirectory * 8,
+             static_cast<std::uint32_t>(launcher.size()));
+    writeU32(signedImage, image.dataDirectoryOffset + kCertificateDirectory * 8 + 4, 8);
+    signedImage.resize(launcher.size() + 8, 0);
+    EXPECT_FALSE(writeResourceTree(signedImage, tree, error));
+    EXPECT_NE(error.find("sign after build"), std::string::npos) << error;
+
+    Bytes trailing = launcher;
+    trailing.push_back(1);
+    EXPECT_FALSE(writeResourceTree(trailing, tree, error));
+    EXPECT_NE(error.find("after its sections"), std::string::npos) << error;
+
+    Bytes noResources = launcher;
+    writeU32(noResources, image.dataDirectoryOffset + kResourceDirectory * 8, 0);
+    writeU32(noResources, image.dataDirectoryOffset + kResourceDirectory * 8 + 4, 0);
+    ResourceTree none;
+    ASSERT_TRUE(readPeImage(noResources, image, error));
+    EXPECT_FALSE(readResourceTree(noResources, image, none, error));
+    EXPECT_NE(error.find("no resource section"), std::string::npos) << error;
+}
+
+TEST(ResourceWriter, OrdersEachTableAsWindowsSearchesIt) {
+    ResourceTree tree;
+    for (const ResourceName& type : {id(10), named(u"zeta"), id(3), named(u"Alpha"), named(u"ALP")})
+        tree.put({type, id(1), 0x409, 0, {1}});
+    tree.put({id(3), id(7), 0x407, 0, {2}});
+    tree.put({id(3), id(7), 0x009, 0, {3}});
+    const Bytes section = serializeResourceTree(tree, 0x5000);
+
+    // Root: three named entries, then two numbered ones.
+    EXPECT_EQ(readU16(section, 12), 3);
+    EXPECT_EQ(readU16(section, 14), 2);
+    std::vector<std::u16string> names;
+    for (int i = 0; i < 3; ++i) {
+        const std::uint32_t at = readU32(section, 16 + i * 8) & 0x7FFFFFFF;
+        std::u16string name;
+        for (std::uint16_t c = 0; c < readU16(section, at); ++c)
+            name.push_back(static_cast<char16_t>(readU16(section, at + 2 + c * 2)));
+        names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"ALP", u"Alpha", u"zeta"}));
+    EXPECT_EQ(readU32(section, 16 + 3 * 8), 3u);
+    EXPECT_EQ(readU32(section, 16 + 4 * 8), 10u);
+
+    // Languages ascending, and every data entry's address inside the section, aligned.
+    const std::uint32_t type3 = readU32(section, 16 + 3 * 8 + 4) & 0x7FFFFFFF;
+    const std::uint32_t name7 = readU32(section, type3 + 16 + 1 * 8 + 4) & 0x7FFFFFFF;
+    EXPECT_EQ(readU32(section, name7 + 16), 0x009u);
+    EXPECT_EQ(readU32(section, name7 + 24), 0x407u);
+    const std::uint32_t entry = readU32(section, name7 + 16 + 4);
+    const std::uint32_t rva = readU32(section, entry);
+    EXPECT_EQ(rva % 8, 0u);
+    ASSERT_LT(rva - 0x5000, section.size());
+    EXPECT_EQ(section[rva - 0x5000], 3);
+}
+
+TEST(ResourceReader, RefusesDamagedDirectories) {
+    VESK_LAUNCHER_OR_SKIP(launcher, kLaunchers[1]);
+    PeImage image;
+    std::string error;
+    ASSERT_TRUE(readPeImage(launcher, image, error));
+    const std::size_t root = *image.fileOffsetOf(image.directory(kResourceDirectory).rva, 16);
+    const std::size_t sectionSize = image.sectionAt(image.directory(kResourceDirectory).rva)->sizeOfRawData;
+    const struct {
+        const char* what;
+        std::size_t offset;
+        std::uint32_t value;
+        const char* message;
+    } cases[] = {
+        {"entry count beyond the section", root + 14, 0xFFFF, "table is cut short"},
+        {"type entry pointing at data", root + 16 + 4, 0x10, "data where a table belongs"},
+        {"subtable outside the section", root + 16 + 4, 0x80000000u | static_cast<std::uint32_t>(sectionSize),
+         "outside the section"},
+        {"named entry outside the section", root + 16, 0x80000000u | 0x7FFFFFF0u, "outside the section"},
+    };
+    for (const auto& c : cases) {
+        Bytes damaged = launcher;
+        writeU32(damaged, c.offset, c.value);
+        ResourceTree tree;
+        EXPECT_FALSE(readResourceTree(damaged, image, tree, error)) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+// An icon file of `count` tiny DIB images (sizes 16, 32, ...).
+Bytes iconFile(std::uint16_t count) {
+    Bytes file;
+    appendU16(file, 0);
+    appendU16(file, 1);
+    appendU16(file, count);
+    std::uint32_t offset = 6 + 16u * count;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        file.push_back(static_cast<std::uint8_t>(16 << i));
+        file.push_back(static_cast<std::uint8_t>(16 << i));
+        file.push_back(0);
+        file.push_back(0);
+        appendU16(file, 1);
+        appendU16(file, 32);
+        appendU32(file, 48);
+        appendU32(file, offset);
+        offset += 48;
+    }
+    for (std::uint16_t i = 0; i < count; ++i) {
+        appendU32(file, 40);
+        file.insert(file.end(), 44, static_cast<std::uint8_t>(i));
+    }
+    return file;
+}
+
+TEST(IconFile, RefusesDamagedFiles) {
+    const Bytes good = iconFile(2);
+    Bytes badImage = good;
+    writeU32(badImage, 6 + 16 + 12, 6 + 32 + 4); // the second image points into the first one's pixels
+    const struct {
+        const char* what;
+        Bytes file;
+        const char* message;
+    } cases[] = {
+        {"cut inside the directory", Bytes(good.begin(), good.begin() + 20), "directory is cut short"},
+        {"cut inside the last image", Bytes(good.begin(), good.end() - 1), "image 2 lies beyond the end"},
+        {"no images", Bytes{0, 0, 1, 0, 0, 0}, "holds no image"},
+        {"a cursor file", Bytes{0, 0, 2, 0, 1, 0}, "not an icon file"},
+        {"an image that is no picture", badImage, "neither a PNG nor a bitmap"},
+    };
+    std::vector<IconImage> images;
+    std::string error;
+    ASSERT_TRUE(readIconFile(good, images, error)) << error;
+    EXPECT_EQ(images.size(), 2u);
+    for (const auto& c : cases) {
+        EXPECT_FALSE(readIconFile(c.file, images, error)) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+TEST(IconFile, ReplacesTheMainGroupAndKeepsIconsOtherGroupsUse) {
+    const auto group = [](std::vector<std::uint16_t> ids) {
+        Bytes data;
+        appendU16(data, 0);
+        appendU16(data, 1);
+        appendU16(data, static_cast<std::uint16_t>(ids.size()));
+        for (std::uint16_t icon : ids) {
+            data.insert(data.end(), 12, 0);
+            appendU16(data, icon);
+        }
+        return data;
+    };
+    ResourceTree tree;
+    for (std::uint16_t icon : {1, 2, 3})
+        tree.put({id(resource_type::icon), id(icon), 0x409, 0, {static_cast<std::uint8_t>(icon)}});
+    tree.put({id(resource_type::groupIcon), named(u"MAIN"), 0x409, 0, group({1, 2})});
+    tree.put({id(resource_type::groupIcon), id(5), 0x409, 0, group({2, 3})});
+
+    std::vector<IconImage> images;
+    std::string error;
+    ASSERT_TRUE(readIconFile(iconFile(3), images, error)) << error;
+    replaceMainIcon(tree, images);
+
+    // The named group comes first, so it is the main icon: its icon 1 goes, the shared 2 stays.
+    EXPECT_EQ(tree.find(id(resource_type::icon), id(1), 0x409)->data, images[0].data);
+    EXPECT_EQ(tree.find(id(resource_type::icon), id(2), 0x409)->data, Bytes{2});
+    const Resource* main = tree.find(id(resource_type::groupIcon), named(u"MAIN"), 0x409);
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->data.size(), 6u + 3 * 14);
+    std::vector<std::uint16_t> ids;
+    for (int i = 0; i < 3; ++i) {
+        ids.push_back(readU16(main->data, 6 + i * 14 + 12));
+        EXPECT_EQ(main->data[6 + i * 14], 16 << i);
+        EXPECT_EQ(readU32(main->data, 6 + i * 14 + 8), 48u);
+        EXPECT_EQ(tree.find(id(resource_type::icon), id(ids.back()), 0x409)->data, images[i].data);
+    }
+    EXPECT_EQ(ids, (std::vector<std::uint16_t>{1, 4, 5}));
+    EXPECT_EQ(tree.find(id(resource_type::groupIcon), id(5), 0x409)->data, group({2, 3}));
+}
+
+} // namespace
+} // namespace vesk::pack

@@ -1,0 +1,190 @@
+// The vesk-pack program itself: its refusals (message, exit code, nothing written, the input
+// untouched) and a whole build read back by its show command.
+#include "pack/pe_image.h"
+#include "pack_fixtures.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace vesk::pack {
+namespace {
+
+using testing::readBytes;
+using testing::writeBytes;
+
+struct ToolRun {
+    int exitCode;
+    std::string output; // standard output, or standard error when asked for
+};
+
+std::string quoted(const std::string& text) {
+    std::string result = "'";
+    for (char c : text)
+        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return result + "'";
+}
+
+ToolRun runTool(const std::vector<std::string>& arguments, bool standardError = true) {
+    std::string command = quoted(VESK_PACK_TOOL);
+    for (const std::string& argument : arguments)
+        command += " " + quoted(argument);
+    command += standardError ? " 2>&1 >/dev/null" : " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, got);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+// A small icon file: one 16 x 16 image (a DIB header and its pixels).
+Bytes smallIcon() {
+    Bytes icon = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0};
+    appendU32(icon, 40 + 16 * 16 * 4 + 64);
+    appendU32(icon, 22);
+    appendU32(icon, 40);
+    appendU32(icon, 16);
+    appendU32(icon, 32);
+    appendU16(icon, 1);
+    appendU16(icon, 32);
+    icon.resize(22 + 40 + 16 * 16 * 4 + 64, 0);
+    return icon;
+}
+
+class PackTool : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(VESK_LAUNCHER_X86_64))
+            GTEST_SKIP() << VESK_LAUNCHER_X86_64 << " is not built here";
+        launcher = readBytes(VESK_LAUNCHER_X86_64);
+        input = (folder.path() / "vesk.exe").string();
+        output = (folder.path() / "app.exe").string();
+        writeBytes(input, launcher);
+        writeBytes(folder.path() / "app.ico", smallIcon());
+        folder.write("settings.ini", "[Java Runtime Environment]\nMain Class=app.Main\n");
+    }
+    std::string path(const char* name) const { return (folder.path() / name).string(); }
+
+    testing::TempFolder folder;
+    Bytes launcher;
+    std::string input, output;
+};
+
+TEST_F(PackTool, RefusesWhatItCannotHonourAndWritesNothing) {
+    PeImage image;
+    std::string error;
+    ASSERT_TRUE(readPeImage(launcher, image, error));
+    const auto withDirectory = [&](std::size_t index, std::uint32_t rva, std::uint32_t size, std::size_t grow) {
+        Bytes changed = launcher;
+        writeU32(changed, image.dataDirectoryOffset + index * 8, rva);
+        writeU32(changed, image.dataDirectoryOffset + index * 8 + 4, size);
+        changed.resize(changed.size() + grow, 0);
+        return changed;
+    };
+    const Bytes icon = smallIcon();
+    const std::vector<std::string> settings = {"--settings", path("settings.ini"), "--upgrade-code"};
+    const struct {
+        const char* what;
+        Bytes inputFile;
+        std::vector<std::string> options;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {"truncated PE", Bytes(launcher.begin(), launcher.begin() + launcher.size() / 2), {}, 1, "truncated PE image"},
+        {"not a PE", Bytes(1000, 'x'), {}, 1, "not a PE image"},
+        {"no resource section", withDirectory(kResourceDirectory, 0, 0, 0), {}, 1, "has no resource section"},
+        {"signed",
+         withDirectory(kCertificateDirectory, static_cast<std::uint32_t>(launcher.size()), 16, 16),
+         {},
+         1,
+         "sign after build"},
+        {"data after the sections", withDirectory(0, 0, 0, 100), {}, 1, "after its sections"},
+        {"icon cut short", launcher, {"--icon", path("cut.ico")}, 1, "damaged icon file"},
+        {"icon missing", launcher, {"--icon", path("absent.ico")}, 1, "cannot read"},
+        {"non-ASCII upgrade code",
+         launcher,
+         {"--settings", path("settings.ini"), "--upgrade-code", "Caf\xC3\xA9"},
+         1,
+         "printable ASCII"},
+        {"non-ASCII key text",
+         launcher,
+         {"--settings", path("settings.ini"), "--upgrade-code", "{A}", "--key-text", "\xC3\xA4"},
+         1,
+         "printable ASCII"},
+        {"settings not UTF-8",
+         launcher,
+         {"--settings", path("latin1.ini"), "--upgrade-code", "{A}"},
+         1,
+         "not valid UTF-8"},
+        {"jar that is no zip", launcher, {"--jar", path("settings.ini")}, 1, "settings.ini: "},
+        {"malformed version", launcher, {"--file-version", "1.2.x"}, 2, "--file-version \"1.2.x\""},
+        {"settings without upgrade code", launcher, {"--settings", path("settings.ini")}, 2, "go together"},
+        {"unknown option", launcher, {"--colour", "red"}, 2, "unknown option --colour"},
+        {"option without value", launcher, {"--icon"}, 2, "needs a value"},
+    };
+    writeBytes(path("cut.ico"), Bytes(icon.begin(), icon.end() - 10));
+    folder.write("latin1.ini", "[Application]\nCmd=caf\xE9\n");
+    for (const auto& c : cases) {
+        writeBytes(input, c.inputFile);
+        std::vector<std::string> arguments = {"build", input, output};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ToolRun run = runTool(arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.what << ": " << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.what << ": " << run.output;
+        EXPECT_EQ(readBytes(input), c.inputFile) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(output)) << c.what;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 5)
+            << c.what << ": a file was left";
+    }
+    // What build refuses, show still describes.
+    writeBytes(input, withDirectory(kResourceDirectory, 0, 0, 0));
+    const ToolRun shown = runTool({"show", input}, false);
+    EXPECT_EQ(shown.exitCode, 0);
+    EXPECT_NE(shown.output.find("resources: none\nbuilt-in settings block: none\n"), std::string::npos) << shown.output;
+
+    writeBytes(input, launcher);
+    const ToolRun same = runTool({"build", input, folder.path().string() + "/./vesk.exe", "--icon", path("app.ico")});
+    EXPECT_EQ(same.exitCode, 1);
+    EXPECT_NE(same.output.find("would replace the launcher"), std::string::npos) << same.output;
+    EXPECT_EQ(readBytes(input), launcher);
+}
+
+TEST_F(PackTool, BuildsWhatShowReadsBackAndWarnsAboutUnreadSettings) {
+    folder.write("settings.ini",
+                 "[Java Runtime Environment]\r\nMain Class=app.Main\r\n[Display]\r\nSplash Screen=a.bmp\r\n");
+    writeBytes(path("empty.jar"), Bytes{0x50, 0x4B, 0x05, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    const ToolRun built =
+        runTool({"build", input, output, "--icon", path("app.ico"), "--file-version", "3.1", "--product-name", "Acme",
+                 "--settings", path("settings.ini"), "--upgrade-code", "{A-1}", "--jar", path("empty.jar")});
+    ASSERT_EQ(built.exitCode, 0) << built.output;
+    EXPECT_NE(
+        built.output.find("warning: " + path("settings.ini") + ": section \"Display\" is read from the INI file only"),
+        std::string::npos)
+        << built.output;
+    EXPECT_EQ(readBytes(input), launcher);
+
+    const Bytes result = readBytes(output);
+    PeImage image;
+    std::string error;
+    ASSERT_TRUE(readPeImage(result, image, error)) << error;
+    EXPECT_EQ(image.overlaySize(), 22u);
+    const std::size_t checksum = image.optionalHeaderOffset + kCheckSumField;
+    EXPECT_EQ(readU32(result, checksum), peChecksum(result, checksum));
+
+    const ToolRun shown = runTool({"show", output, "--upgrade-code", "{A-1}"}, false);
+    ASSERT_EQ(shown.exitCode, 0);
+    for (const char* expected :
+         {"PE32+ (x86-64)", "22 bytes after the sections", "file version:    3.1.0.0", "ProductName: Acme",
+          "FileVersion: 3.1", "RCDATA         8000", "Main Class=app.Main\n[Display]\nSplash Screen=a.bmp\n"})
+        EXPECT_NE(shown.output.find(expected), std::string::npos) << expected << " in\n" << shown.output;
+    const ToolRun wrong = runTool({"show", output, "--upgrade-code", "{A-2}"});
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_NE(wrong.output.find("does not unlock"), std::string::npos) << wrong.output;
+}
+
+} // namespace
+} // namespace vesk::pack

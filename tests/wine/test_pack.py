@@ -1,0 +1,199 @@
+"""vesk-pack's output as Windows itself reads it: the resources through the loader (strings,
+version information, icons at each size, the built-in block's RCDATA), compared with what the
+system's own resource updater makes of the same changes, and a launcher built by the tool that
+runs from its built-in block."""
+
+import hashlib
+import json
+import shutil
+import struct
+import subprocess
+
+import pytest
+
+from hosting_fixtures import APP_CLASS, cases, hosting, scripted, write_ini
+
+__all__ = ["hosting"]  # fixtures used by name
+
+UPGRADE_CODE = "{7E3A1C55-2B9D-4F0E-8A61-0C4D2B9E7F13}"
+ICON_COLOURS = {16: (0xD0, 0x20, 0x30), 32: (0x20, 0xA0, 0x40), 48: (0x30, 0x40, 0xC0)}
+STRINGS = {"CompanyName": "Acme \u00c9tudes GmbH", "FileDescription": "Acme Planner",
+           "ProductName": "Planner", "LegalCopyright": "\u00a9 2026 Acme", "OriginalFilename": "planner.exe"}
+BUILD_OPTIONS = ["--file-version", "4.5.6.7", "--product-version", "4.5", "--company", STRINGS["CompanyName"],
+                 "--description", STRINGS["FileDescription"], "--product-name", STRINGS["ProductName"],
+                 "--copyright", STRINGS["LegalCopyright"], "--original-filename", STRINGS["OriginalFilename"]]
+SETTINGS = "[Java Runtime Environment]\nMain Class=app.Main\n\n[Application]\nFailure Check=Yes\n"
+
+
+def icon_file(path):
+    """An .ico of three 32-bit bitmaps, each one solid colour, so that each size shows which image loaded."""
+    images = []
+    for size, (red, green, blue) in ICON_COLOURS.items():
+        header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+        mask = bytes(((size + 31) // 32) * 4 * size)
+        images.append((size, header + bytes((blue, green, red, 255)) * size * size + mask))
+    data = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for size, image in images:
+        data += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+    path.write_bytes(data + b"".join(image for _, image in images))
+    return path
+
+
+def decipher(passphrase, data):
+    """The launcher's deciphering: RC4 keyed by the first five bytes of the MD5 of the passphrase
+    (the base provider's 40-bit key), padded with zeros to sixteen."""
+    key = hashlib.md5(passphrase.encode("ascii")).digest()[:5] + bytes(11)
+    state, j = list(range(256)), 0
+    for i in range(256):
+        j = (j + state[i] + key[i % 16]) % 256
+        state[i], state[j] = state[j], state[i]
+    out, i, j = bytearray(), 0, 0
+    for byte in data:
+        i = (i + 1) % 256
+        j = (j + state[i]) % 256
+        state[i], state[j] = state[j], state[i]
+        out.append(byte ^ state[(state[i] + state[j]) % 256])
+    return bytes(out)
+
+
+def launchers(wine):
+    """Both launcher builds: the product and the x86-64 build."""
+    return {"i686": wine.windows_build / "src" / "vesk.exe", "x86_64": wine.windows64_build / "src" / "vesk.exe"}
+
+
+def host_pack(wine, *args):
+    return subprocess.run([str(wine.host_build / "src" / "vesk-pack"), *map(str, args)], capture_output=True,
+                          timeout=60)
+
+
+def windows_pack(wine, *args):
+    """The Windows build of the tool, with Windows paths."""
+    converted = [wine.to_windows(a) if hasattr(a, "resolve") else a for a in args]
+    return wine.wine(wine.run_build / "src" / "vesk-pack.exe", *converted, check=False)
+
+
+def build(wine, tool, launcher, output, *options):
+    result = (host_pack if tool == "host" else windows_pack)(wine, "build", launcher, output, *options)
+    assert result.returncode == 0, result.stderr.decode("utf-8", "replace")
+    return output
+
+
+def dump(wine, exe):
+    result = wine.wine(wine.tool("resources"), "dump", wine.to_windows(exe))
+    return [json.loads(line) for line in result.stdout.decode().splitlines()]
+
+
+# --- read back through the loader ----------------------------------------------------------
+
+
+@pytest.mark.parametrize("tool, build_name", [("host", "i686"), ("host", "x86_64"), ("windows", "x86_64")])
+def test_the_loader_reads_what_the_tool_wrote(wine, tmp_path, tool, build_name):
+    original = launchers(wine)[build_name]
+    (tmp_path / "settings.ini").write_text(SETTINGS, encoding="utf-8")
+    exe = build(wine, tool, original, tmp_path / "planner.exe", "--icon", icon_file(tmp_path / "app.ico"),
+                *BUILD_OPTIONS, "--settings", tmp_path / "settings.ini", "--upgrade-code", UPGRADE_CODE)
+    strings = wine.tool("strings")
+
+    # The messages and the manifest are those of the launcher it was built from.
+    for what in (("table", 200, 240), ("manifest",)):
+        assert (wine.wine(strings, what[0], wine.to_windows(exe), *what[1:]).stdout ==
+                wine.wine(strings, what[0], wine.to_windows(original), *what[1:]).stdout), what[0]
+
+    for name, value in {**STRINGS, "FileVersion": "4.5.6.7", "ProductVersion": "4.5", "InternalName": "vesk"}.items():
+        assert wine.wine(strings, "version", wine.to_windows(exe), name).stdout.decode("utf-8") == value + "\n", name
+
+    for size, (red, green, blue) in ICON_COLOURS.items():
+        loaded = json.loads(wine.wine(strings, "icon", wine.to_windows(exe), 1, size).stdout)
+        assert (loaded["width"], loaded["height"]) == (size, size)
+        assert set(loaded["pixels"]) == {f"{red:02x}{green:02x}{blue:02x}ff"}, f"{size} x {size}"
+
+    # FindResourceW finds both parts of the block, and they decipher in two stages to the text.
+    found = {number: bytes.fromhex(wine.wine(wine.tool("resources"), "find", wine.to_windows(exe), number)
+                                   .stdout.decode().strip()) for number in (9000, 8000)}
+    key_text = decipher(UPGRADE_CODE, found[9000]).decode("utf-16-le")
+    assert key_text.isascii() and key_text.isprintable() and len(key_text) >= 16
+    assert decipher(key_text, found[8000]).decode("utf-16-le") == SETTINGS.replace("\n", "\r\n")
+
+
+@pytest.mark.parametrize("build_name", ["i686", "x86_64"])
+def test_the_system_updater_makes_the_same_resources_of_the_same_changes(wine, tmp_path, build_name):
+    original = launchers(wine)[build_name]
+    (tmp_path / "settings.ini").write_text(SETTINGS, encoding="utf-8")
+    ours = build(wine, "host", original, tmp_path / "ours.exe", "--icon", icon_file(tmp_path / "app.ico"),
+                 *BUILD_OPTIONS, "--settings", tmp_path / "settings.ini", "--upgrade-code", UPGRADE_CODE)
+    before, after = dump(wine, original), dump(wine, ours)
+    key = lambda entry: (entry["type"], entry["name"], entry["language"])  # noqa: E731
+    after_keys = {key(entry) for entry in after}
+    changes = [entry for entry in after if entry not in before]
+    removed = [entry for entry in before if key(entry) not in after_keys]
+    assert changes and all(isinstance(e["type"], int) and isinstance(e["name"], int) for e in changes + removed)
+
+    listed = tmp_path / "changes.txt"
+    listed.write_text("".join(f"{e['type']} {e['name']} {e['language']} {e['data'] or '-'}\n" for e in changes) +
+                    "".join(f"{e['type']} {e['name']} {e['language']} -\n" for e in removed))
+    theirs = shutil.copyfile(original, tmp_path / "theirs.exe")
+    wine.wine(wine.tool("resources"), "update", wine.to_windows(theirs), wine.to_windows(listed))
+    # Same entries, same bytes, and the same enumeration order: the tables are sorted alike.
+    assert dump(wine, theirs) == after
+
+
+# --- a launcher that runs from its built-in block --------------------------------------------
+
+
+BLOCK_VM = "-Dfrom.block=1 " + scripted()
+
+
+def _block_launcher(hosting, tool="host", ini_upgrade_code=UPGRADE_CODE, extra_ini=None, embedded=False):
+    """A launcher built by the tool whose block holds "Main Class" and "Virtual Machine
+    Parameters", beside an INI file that names neither (unless `extra_ini` adds them)."""
+    wine = hosting.wine
+    folder = hosting.folder
+    cases.write_jar(folder / "app.jar", {APP_CLASS: b"", "other/Main": b""})
+    block = folder / "block.ini"
+    text = f"[Java Runtime Environment]\nMain Class=app.Main\nVirtual Machine Parameters={BLOCK_VM}\n"
+    block.write_text(text + ("[Application]\nEmbedded Jar=Yes\n" if embedded else ""), encoding="utf-8")
+    jar = ["--jar", folder / "app.jar"] if embedded else []
+    exe = build(wine, tool, wine.vesk_exe, folder / "app.exe", "--settings", block, "--upgrade-code", UPGRADE_CODE,
+                *jar)
+    sections = {"Product Information": {"Upgrade Code": ini_upgrade_code},
+                "Java Runtime Environment": {"JRE Path": hosting.win(hosting.runtime)}}
+    if embedded:
+        (folder / "app.jar").unlink()
+    else:
+        sections["Class Path"] = {"Class Path": "\\app.jar"}
+    for section, values in (extra_ini or {}).items():
+        sections.setdefault(section, {}).update(values)
+    write_ini(folder / "app.ini", sections)
+    return exe
+
+
+def test_launches_main_with_the_blocks_main_class_and_options(hosting):
+    run = hosting.run(_block_launcher(hosting, tool="windows"))
+    assert (run.exit_code, run.boxes) == (0, [])
+    assert run.java("main")[0]["class"] == APP_CLASS
+    assert "-Dfrom.block=1" in run.options
+
+
+def test_the_ini_file_overrides_the_block_and_its_append_section_extends_it(hosting):
+    run = hosting.run(_block_launcher(hosting, extra_ini={
+        "Java Runtime Environment": {"Main Class": "other.Main"},
+        "Java Runtime Environment+": {"Virtual Machine Parameters": "-Dfrom.append=1"}}))
+    assert (run.exit_code, run.boxes) == (0, [])
+    assert run.java("main")[0]["class"] == "other/Main"
+    options = run.options
+    assert "-Dfrom.block=1" in options and options.index("-Dfrom.block=1") < options.index("-Dfrom.append=1")
+
+
+def test_a_wrong_upgrade_code_leaves_the_block_empty(hosting):
+    run = hosting.run(_block_launcher(hosting, ini_upgrade_code="{00000000-0000-0000-0000-000000000000}"))
+    assert run.boxes == ["Main class was not specified in INI file."]
+    assert run.java("main") == []
+
+
+def test_the_class_path_is_the_launcher_itself_with_the_jar_appended(hosting):
+    run = hosting.run(_block_launcher(hosting, embedded=True))
+    assert (run.exit_code, run.boxes) == (0, [])
+    assert run.java("main")[0]["class"] == APP_CLASS
+    assert f"-Djava.class.path={hosting.win(hosting.folder / 'app.exe')}" in run.options
