@@ -22,11 +22,6 @@ std::uint32_t read32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
     return read16(bytes, at) | read16(bytes, at + 2) << 16;
 }
 
-void write32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 // The end-of-directory record: the last one whose comment reaches exactly to the end of the
 // archive, as zip readers look for it.
 bool findEndOfDirectory(const std::vector<std::uint8_t>& jar, std::size_t& position) {
@@ -67,27 +62,28 @@ bool appendEmbeddedJar(std::vector<std::uint8_t>& image, const std::vector<std::
         error = "the jar's central directory is damaged";
         return false;
     }
-    // Where the directory really starts; an archive that already has bytes in front of it
-    // (a self-extracting one) has its offsets moved by those too.
+    // The offsets stay as the jar records them, relative to its own start: zip readers, the VM's
+    // among them, find that start from where the directory really lies (its position less its
+    // recorded offset) and check that a local header begins there. That still holds once a
+    // signature is appended behind the archive, when the end record no longer ends the file;
+    // offsets moved to count from the start of the executable would point the check at the
+    // image's own header, and the VM would no longer open the file.
     const std::size_t directoryStart = end - directorySize;
     if (recordedDirectoryOffset > directoryStart) {
         error = "the jar's central directory is damaged";
         return false;
     }
-    const std::uint64_t shift = image.size() + (directoryStart - recordedDirectoryOffset);
-    if (recordedDirectoryOffset + shift > std::numeric_limits<std::uint32_t>::max()) {
+    if (image.size() + jar.size() + 1 > std::numeric_limits<std::uint32_t>::max()) {
         error = "the launcher and the jar together exceed the 4 GiB that a zip archive can address";
         return false;
     }
-
-    std::vector<std::uint8_t> moved = jar;
     std::size_t at = directoryStart;
     for (std::uint32_t entry = 0; entry < entryCount; ++entry) {
-        if (at + kDirectoryEntrySize > end || read32(moved, at) != kDirectoryEntrySignature) {
+        if (at + kDirectoryEntrySize > end || read32(jar, at) != kDirectoryEntrySignature) {
             error = "the jar's central directory is damaged";
             return false;
         }
-        const std::uint32_t localOffset = read32(moved, at + 42);
+        const std::uint32_t localOffset = read32(jar, at + 42);
         if (localOffset == kZip64Marker) {
             error = "the jar is a ZIP64 archive, which cannot be embedded";
             return false;
@@ -96,23 +92,22 @@ bool appendEmbeddedJar(std::vector<std::uint8_t>& image, const std::vector<std::
             error = "the jar's central directory is damaged";
             return false;
         }
-        write32(moved, at + 42, static_cast<std::uint32_t>(localOffset + shift));
-        at += kDirectoryEntrySize + read16(moved, at + 28) + read16(moved, at + 30) + read16(moved, at + 32);
+        at += kDirectoryEntrySize + read16(jar, at + 28) + read16(jar, at + 30) + read16(jar, at + 32);
     }
     if (at > end) {
         error = "the jar's central directory is damaged";
         return false;
     }
-    write32(moved, end + 16, static_cast<std::uint32_t>(recordedDirectoryOffset + shift));
+    std::vector<std::uint8_t> appended = jar;
     // An even length, by one more byte of comment: header checksum tools disagree about a last
     // odd byte (some leave it out), and the archive stays exact to its end.
-    const std::uint32_t commentLength = read16(moved, end + 20);
-    if ((image.size() + moved.size()) % 2 != 0 && commentLength < kLongestComment) {
-        moved.push_back(0);
-        moved[end + 20] = static_cast<std::uint8_t>((commentLength + 1) & 0xFF);
-        moved[end + 21] = static_cast<std::uint8_t>((commentLength + 1) >> 8);
+    const std::uint32_t commentLength = read16(appended, end + 20);
+    if ((image.size() + appended.size()) % 2 != 0 && commentLength < kLongestComment) {
+        appended.push_back(0);
+        appended[end + 20] = static_cast<std::uint8_t>((commentLength + 1) & 0xFF);
+        appended[end + 21] = static_cast<std::uint8_t>((commentLength + 1) >> 8);
     }
-    image.insert(image.end(), moved.begin(), moved.end());
+    image.insert(image.end(), appended.begin(), appended.end());
     return true;
 }
 

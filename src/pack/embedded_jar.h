@@ -8,10 +8,10 @@
 
 namespace vesk::pack {
 
-// Appends `jar` to `image` with every offset of its central directory moved by the bytes in
-// front of it, so that readers that trust the recorded offsets find the entries too. Refuses
-// (false, `error` says why, `image` unchanged) what is not a zip archive, a damaged directory
-// and ZIP64 archives.
+// Appends `jar` to `image` with its offsets as they are, relative to the jar's own start (as in a
+// self-extracting archive), and one byte more of comment when that makes the length even.
+// Refuses (false, `error` says why, `image` unchanged) what is not a zip archive, a damaged
+// directory and ZIP64 archives.
 bool appendEmbeddedJar(std::vector<std::uint8_t>& image, const std::vector<std::uint8_t>& jar, std::string& error);
 
 } // namespace vesk::pack

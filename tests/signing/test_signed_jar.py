@@ -55,12 +55,11 @@ def test_signed_launcher_verifies_and_its_jar_still_opens(build, certificate, tm
                   "--product-name", "Acme Planner", "--file-version", "2.1.0.0")
     assert result.returncode == 0, result.stderr
 
-    # The header checksum that build wrote is the one the signing tool computes itself.
+    # The header checksum that build wrote is the one the signing tool computes itself (it names
+    # both, and warns, only when they differ).
     checked = _run("osslsigncode", "verify", "-in", built)
-    current = [line.split(":")[1].strip() for line in checked.stdout.splitlines() if line.startswith("Current PE checksum")]
-    calculated = [line.split(":")[1].strip() for line in checked.stdout.splitlines()
-                  if line.startswith("Calculated PE checksum")]
-    assert current and current == calculated, checked.stdout
+    assert "PE checksum" in checked.stdout, checked.stdout
+    assert "invalid PE checksum" not in checked.stdout and "Calculated PE checksum" not in checked.stdout, checked.stdout
 
     result = _run("osslsigncode", "sign", "-certs", cert, "-key", key, "-h", "sha256", "-n", "Acme Planner",
                   "-in", built, "-out", signed)

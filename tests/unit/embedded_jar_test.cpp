@@ -69,17 +69,21 @@ Bytes zipOf(const std::vector<std::pair<std::string, std::string>>& files, const
     return archive;
 }
 
-// Follows the recorded offsets through the combined file as a reader that trusts them does:
-// each entry's local header must be where its directory entry says, with the entry's name.
-void expectEntriesFoundAt(const Bytes& file, const std::vector<std::string>& names) {
+// Reads the combined file as the VM does: the archive's start is where the directory really lies
+// less its recorded offset, a local header must begin there, and each entry's local header lies
+// at that start plus its recorded offset, with the entry's name.
+void expectEntriesFoundAt(const Bytes& file, std::size_t expectedStart, const std::vector<std::string>& names) {
     std::size_t end = file.size() - 22;
     while (get32(file, end) != 0x06054b50)
         --end;
-    std::size_t entry = get32(file, end + 16);
-    ASSERT_EQ(get32(file, entry), 0x02014b50u);
+    const std::size_t directory = end - get32(file, end + 12);
+    const std::size_t start = directory - get32(file, end + 16);
+    EXPECT_EQ(start, expectedStart);
+    ASSERT_EQ(get32(file, start), 0x04034b50u);
+    std::size_t entry = directory;
     for (const std::string& name : names) {
         ASSERT_EQ(get32(file, entry), 0x02014b50u) << name;
-        const std::size_t local = get32(file, entry + 42);
+        const std::size_t local = start + get32(file, entry + 42);
         ASSERT_LT(local + 30 + name.size(), file.size()) << name;
         EXPECT_EQ(get32(file, local), 0x04034b50u) << name;
         EXPECT_EQ(std::string(file.begin() + local + 30, file.begin() + local + 30 + name.size()), name);
@@ -87,7 +91,7 @@ void expectEntriesFoundAt(const Bytes& file, const std::vector<std::string>& nam
     }
 }
 
-TEST(EmbeddedJarTest, OffsetsPointIntoTheCombinedFile) {
+TEST(EmbeddedJarTest, EntriesAreFoundFromTheDirectorysRealPosition) {
     const std::vector<std::pair<std::string, std::string>> files = {
         {"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n"}, {"app/Main.class", "not really a class"}};
     struct Case {
@@ -101,7 +105,7 @@ TEST(EmbeddedJarTest, OffsetsPointIntoTheCombinedFile) {
         Bytes image(1000, 0xCC);
         std::string error;
         ASSERT_TRUE(appendEmbeddedJar(image, zipOf(files, c.prefix, c.comment), error)) << error;
-        expectEntriesFoundAt(image, {"META-INF/MANIFEST.MF", "app/Main.class"});
+        expectEntriesFoundAt(image, 1000 + c.prefix.size(), {"META-INF/MANIFEST.MF", "app/Main.class"});
         EXPECT_EQ(image[999], 0xCC);
     }
 }
