@@ -11,6 +11,7 @@ namespace vesk::pack {
 
 inline constexpr std::size_t kResourceDirectory = 2;
 inline constexpr std::size_t kCertificateDirectory = 4;
+inline constexpr std::size_t kBaseRelocationDirectory = 5;
 
 struct SectionHeader {
     std::string name;

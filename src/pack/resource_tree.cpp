@@ -287,6 +287,38 @@ Bytes serializeResourceTree(const ResourceTree& tree, std::uint32_t sectionRva) 
     return section;
 }
 
+namespace {
+
+// The last section, when it holds the base relocations and nothing else and follows the resource
+// section directly in memory and in the file; null otherwise.
+const SectionHeader* movableRelocations(const PeImage& image, const SectionHeader& resources) {
+    if (image.sections.size() < 2 || &image.sections[image.sections.size() - 2] != &resources)
+        return nullptr;
+    const SectionHeader& last = image.sections.back();
+    const DataDirectory relocations = image.directory(kBaseRelocationDirectory);
+    const bool holdsOnlyRelocations = relocations.size != 0 && relocations.rva == last.virtualAddress &&
+                                      relocations.size <= last.virtualSize && last.sizeOfRawData != 0;
+    for (std::size_t index = 0; index < image.directories.size(); ++index) {
+        const DataDirectory& entry = image.directories[index];
+        if (index != kBaseRelocationDirectory && index != kCertificateDirectory && entry.size != 0 &&
+            entry.rva + std::uint64_t{entry.size} > last.virtualAddress)
+            return nullptr; // another table lies in or after it
+    }
+    for (const SectionHeader& section : image.sections)
+        if (&section != &last && &section != &resources &&
+            (section.virtualAddress >= resources.virtualAddress ||
+             (section.sizeOfRawData != 0 &&
+              section.pointerToRawData + std::uint64_t{section.sizeOfRawData} > resources.pointerToRawData)))
+            return nullptr;
+    const bool adjacent =
+        resources.sizeOfRawData != 0 &&
+        resources.pointerToRawData + std::uint64_t{resources.sizeOfRawData} == last.pointerToRawData &&
+        last.pointerToRawData + std::size_t{last.sizeOfRawData} == image.imageEnd;
+    return holdsOnlyRelocations && adjacent ? &last : nullptr;
+}
+
+} // namespace
+
 bool writeResourceTree(Bytes& file, const ResourceTree& tree, std::string& error) {
     PeImage image;
     if (!readPeImage(file, image, error))
@@ -309,13 +341,25 @@ bool writeResourceTree(Bytes& file, const ResourceTree& tree, std::string& error
         if (&section != &last && section.sizeOfRawData != 0 &&
             section.pointerToRawData + std::uint64_t{section.sizeOfRawData} > last.pointerToRawData)
             rewriteInPlace = false;
+    // The linker puts the base relocations after the resources. Nothing but their directory entry
+    // refers to where they lie (they hold the addresses of other sections' pages), so they can
+    // follow the rewritten resources instead of leaving the old resources behind as dead bytes.
+    const SectionHeader* relocations = movableRelocations(image, *resourceSection);
     const std::size_t opt = image.optionalHeaderOffset;
     std::uint32_t initializedData = readU32(file, opt + kSizeOfInitializedDataField);
 
     std::size_t header = 0;
     std::uint32_t rva = 0;
     std::size_t rawOffset = 0;
-    if (rewriteInPlace) {
+    Bytes relocationBytes;
+    if (relocations && resourceSection->virtualAddress == directory.rva) {
+        header = resourceSection->headerOffset;
+        rva = resourceSection->virtualAddress;
+        rawOffset = resourceSection->pointerToRawData;
+        initializedData -= resourceSection->sizeOfRawData;
+        relocationBytes.assign(file.begin() + relocations->pointerToRawData,
+                               file.begin() + relocations->pointerToRawData + relocations->sizeOfRawData);
+    } else if (rewriteInPlace) {
         header = last.headerOffset;
         rva = last.virtualAddress;
         rawOffset = last.pointerToRawData;
@@ -351,12 +395,25 @@ bool writeResourceTree(Bytes& file, const ResourceTree& tree, std::string& error
 
     const Bytes section = serializeResourceTree(tree, rva);
     const std::uint64_t rawSize = alignUp(section.size(), image.fileAlignment);
-    const std::uint64_t imageSize = alignUp(std::uint64_t{rva} + section.size(), image.sectionAlignment);
-    if (rawOffset + rawSize > 0xFFFFFFFFull || imageSize > 0xFFFFFFFFull)
+    std::uint64_t imageSize = alignUp(std::uint64_t{rva} + section.size(), image.sectionAlignment);
+    const std::uint64_t relocationRva = imageSize;
+    if (relocations)
+        imageSize = alignUp(relocationRva + std::max(relocations->virtualSize, relocations->sizeOfRawData),
+                            image.sectionAlignment);
+    if (rawOffset + rawSize + relocationBytes.size() > 0xFFFFFFFFull || imageSize > 0xFFFFFFFFull)
         return fail(error, "the resources would make the image too large");
     file.resize(rawOffset, 0);
     file.insert(file.end(), section.begin(), section.end());
     file.resize(static_cast<std::size_t>(rawOffset + rawSize), 0);
+    if (relocations) {
+        const std::uint32_t relocationRaw = static_cast<std::uint32_t>(file.size());
+        file.insert(file.end(), relocationBytes.begin(), relocationBytes.end());
+        const DataDirectory relocationDirectory = image.directory(kBaseRelocationDirectory);
+        writeU32(file, relocations->headerOffset + 12, static_cast<std::uint32_t>(relocationRva));
+        writeU32(file, relocations->headerOffset + 20, relocationRaw);
+        writeU32(file, image.dataDirectoryOffset + kBaseRelocationDirectory * 8,
+                 static_cast<std::uint32_t>(relocationRva + (relocationDirectory.rva - relocations->virtualAddress)));
+    }
 
     writeU32(file, header + 8, static_cast<std::uint32_t>(section.size()));
     writeU32(file, header + 12, rva);

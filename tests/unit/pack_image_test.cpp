@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace vesk::pack {
 namespace {
@@ -103,7 +104,18 @@ TEST(PeImage, RefusesWhatIsNotAWholePeImage) {
     EXPECT_NE(error.find("no PE signature"), std::string::npos) << error;
 }
 
-TEST(ResourceWriter, MovesTheResourcesIntoANewLastSectionThenRewritesThatSectionInPlace) {
+// The relocations, as the loader finds them: their directory entry and the bytes it points at.
+Bytes relocationsOf(const Bytes& file) {
+    PeImage image;
+    std::string error;
+    EXPECT_TRUE(readPeImage(file, image, error)) << error;
+    const DataDirectory relocations = image.directory(kBaseRelocationDirectory);
+    const std::optional<std::size_t> offset = image.fileOffsetOf(relocations.rva, relocations.size);
+    EXPECT_TRUE(offset.has_value());
+    return offset ? Bytes(file.begin() + *offset, file.begin() + *offset + relocations.size) : Bytes{};
+}
+
+TEST(ResourceWriter, RewritesTheResourcesInPlaceAndMovesTheRelocationsBehindThem) {
     for (const char* path : kLaunchers) {
         VESK_LAUNCHER_OR_SKIP(launcher, path);
         const ResourceTree original = treeOf(launcher);
@@ -111,34 +123,74 @@ TEST(ResourceWriter, MovesTheResourcesIntoANewLastSectionThenRewritesThatSection
         PeImage before;
         std::string error;
         ASSERT_TRUE(readPeImage(launcher, before, error));
+        const DataDirectory resources = before.directory(kResourceDirectory);
+        const SectionHeader& resourceSection = *before.sectionAt(resources.rva);
+        ASSERT_EQ(before.sections.back().name, ".reloc") << path;
 
-        // The launcher's resource section is followed by relocations: a new section takes them.
-        Bytes moved = launcher;
+        // Larger resources: the section grows where it is, and the relocations, unchanged, follow it.
+        Bytes grown = launcher;
         ResourceTree changed = original;
         changed.put({id(resource_type::rcdata), id(8000), 0, 0, Bytes(5000, 0xAB)});
-        ASSERT_TRUE(writeResourceTree(moved, changed, error)) << error;
-        ASSERT_TRUE(updatePeChecksum(moved, error)) << error;
+        ASSERT_TRUE(writeResourceTree(grown, changed, error)) << error;
+        ASSERT_TRUE(updatePeChecksum(grown, error)) << error;
         PeImage after;
-        ASSERT_TRUE(readPeImage(moved, after, error));
-        ASSERT_EQ(after.sections.size(), before.sections.size() + 1) << path;
-        EXPECT_EQ(after.directory(kResourceDirectory).rva, after.sections.back().virtualAddress);
-        // Everything before the new section is as it was, but for the headers.
-        EXPECT_TRUE(
-            std::equal(launcher.begin() + before.sizeOfHeaders, launcher.end(), moved.begin() + before.sizeOfHeaders));
-        expectConsistentHeaders(moved);
-        expectSameResources(treeOf(moved), changed);
+        ASSERT_TRUE(readPeImage(grown, after, error));
+        ASSERT_EQ(after.sections.size(), before.sections.size()) << path;
+        EXPECT_EQ(after.directory(kResourceDirectory).rva, resources.rva);
+        EXPECT_GT(after.sections.back().virtualAddress, before.sections.back().virtualAddress);
+        EXPECT_EQ(relocationsOf(grown), relocationsOf(launcher));
+        // Everything before the resources is as it was, but for the headers; no dead bytes remain.
+        EXPECT_TRUE(std::equal(launcher.begin() + before.sizeOfHeaders,
+                               launcher.begin() + resourceSection.pointerToRawData,
+                               grown.begin() + before.sizeOfHeaders));
+        EXPECT_LE(grown.size(), launcher.size() + alignUp(5000, before.fileAlignment) + before.fileAlignment);
+        expectConsistentHeaders(grown);
+        expectSameResources(treeOf(grown), changed);
 
-        // Now the resources are last: a second build rewrites that section, smaller this time.
-        Bytes rewritten = moved;
+        // Back to the original resources: the image is the size it was, relocations intact.
+        Bytes rewritten = grown;
         ASSERT_TRUE(writeResourceTree(rewritten, original, error)) << error;
         ASSERT_TRUE(updatePeChecksum(rewritten, error));
-        PeImage again;
-        ASSERT_TRUE(readPeImage(rewritten, again, error));
-        EXPECT_EQ(again.sections.size(), after.sections.size());
-        EXPECT_LT(rewritten.size(), moved.size());
+        EXPECT_EQ(rewritten.size(), launcher.size());
+        EXPECT_EQ(relocationsOf(rewritten), relocationsOf(launcher));
         expectConsistentHeaders(rewritten);
         expectSameResources(treeOf(rewritten), original);
     }
+}
+
+TEST(ResourceWriter, AddsALastSectionWhenOtherDataFollowsTheResourcesThenRewritesItInPlace) {
+    VESK_LAUNCHER_OR_SKIP(launcher, kLaunchers[1]);
+    PeImage before;
+    std::string error;
+    ASSERT_TRUE(readPeImage(launcher, before, error));
+    // Without its directory entry the last section is data of unknown use, which must stay put.
+    Bytes image = launcher;
+    writeU32(image, before.dataDirectoryOffset + kBaseRelocationDirectory * 8, 0);
+    writeU32(image, before.dataDirectoryOffset + kBaseRelocationDirectory * 8 + 4, 0);
+    const ResourceTree original = treeOf(image);
+    ResourceTree changed = original;
+    changed.put({id(resource_type::rcdata), id(8000), 0, 0, Bytes(5000, 0xAB)});
+
+    Bytes added = image;
+    ASSERT_TRUE(writeResourceTree(added, changed, error)) << error;
+    ASSERT_TRUE(updatePeChecksum(added, error));
+    PeImage after;
+    ASSERT_TRUE(readPeImage(added, after, error));
+    ASSERT_EQ(after.sections.size(), before.sections.size() + 1);
+    EXPECT_EQ(after.directory(kResourceDirectory).rva, after.sections.back().virtualAddress);
+    EXPECT_TRUE(std::equal(image.begin() + before.sizeOfHeaders, image.end(), added.begin() + before.sizeOfHeaders));
+    expectConsistentHeaders(added);
+    expectSameResources(treeOf(added), changed);
+
+    Bytes rewritten = added;
+    ASSERT_TRUE(writeResourceTree(rewritten, original, error)) << error;
+    ASSERT_TRUE(updatePeChecksum(rewritten, error));
+    PeImage again;
+    ASSERT_TRUE(readPeImage(rewritten, again, error));
+    EXPECT_EQ(again.sections.size(), after.sections.size());
+    EXPECT_LT(rewritten.size(), added.size());
+    expectConsistentHeaders(rewritten);
+    expectSameResources(treeOf(rewritten), original);
 }
 
 TEST(ResourceWriter, RefusesSignedImagesAndImagesWithTrailingData) {
