@@ -132,6 +132,9 @@ def test_without_secondary_main_the_later_launch_ends_with_the_first_instances_c
     later = instances.start("x")
     time.sleep(0.5)
     assert later.running, "the later launch ended while the first instance runs"
+    # The first instance's worker describes the missing method on its own thread: the instances
+    # stop only once it has, or a slow worker would still be on its way when the process ends.
+    instances.wait_until(lambda: b"secondaryMain" in first.output("stderr"), "description of the missing method")
     assert instances.stop() == [3, 3]
     errors = first.output("stderr").decode("utf-8", "replace")
     assert "java.lang.NoSuchMethodError: " in errors and "secondaryMain" in errors, errors
