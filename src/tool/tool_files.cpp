@@ -1,61 +1,99 @@
 #include "tool/tool_files.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include "core/text.h"
+#include "platform/handle.h"
 
+#include <cstdio>
+#include <memory>
+
+// Plain C streams rather than iostreams and std::filesystem: with the static C++ runtime of the
+// Windows build those two alone would make the tool about a megabyte larger.
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 namespace vesk::tool {
 
 namespace {
 
-std::filesystem::path pathOf(const std::string& utf8) { return std::u8string(utf8.begin(), utf8.end()); }
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
+
+#ifdef _WIN32
+std::wstring nativePath(const std::string& utf8) {
+    const WideString wide = fromUtf8(utf8);
+    return std::wstring(wide.begin(), wide.end());
+}
+
+OwnedFile openFile(const std::string& path, const wchar_t* mode) {
+    return OwnedFile(_wfopen(nativePath(path).c_str(), mode));
+}
+
+void removeFile(const std::string& path) { DeleteFileW(nativePath(path).c_str()); }
+
+bool renameOver(const std::string& from, const std::string& to) {
+    return MoveFileExW(nativePath(from).c_str(), nativePath(to).c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
+// The volume and the file's index on it: equal for two names of one file.
+bool fileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& identity) {
+    const HANDLE opened =
+        CreateFileW(nativePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const platform::OwnedHandle file(opened == INVALID_HANDLE_VALUE ? nullptr : opened);
+    return file && GetFileInformationByHandle(file.get(), &identity) != FALSE;
+}
+#else
+OwnedFile openFile(const std::string& path, const char* mode) { return OwnedFile(std::fopen(path.c_str(), mode)); }
+
+void removeFile(const std::string& path) { std::remove(path.c_str()); }
+
+bool renameOver(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+#endif
+
+#ifdef _WIN32
+constexpr const wchar_t* kRead = L"rb";
+constexpr const wchar_t* kWrite = L"wb";
+#else
+constexpr const char* kRead = "rb";
+constexpr const char* kWrite = "wb";
+#endif
 
 } // namespace
 
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    std::ifstream file(pathOf(path), std::ios::binary);
-    if (!file) {
-        error = "cannot read " + path;
-        return false;
+    const OwnedFile file = openFile(path, kRead);
+    bytes.clear();
+    if (file) {
+        std::uint8_t buffer[64 * 1024];
+        std::size_t count = 0;
+        while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+            bytes.insert(bytes.end(), buffer, buffer + count);
+        if (!std::ferror(file.get()))
+            return true;
     }
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        error = "cannot read " + path;
-        return false;
-    }
-    return true;
+    error = "cannot read " + path;
+    return false;
 }
 
 bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
-    const std::filesystem::path target = pathOf(path);
-    std::filesystem::path temporary = target;
-    temporary += ".vesk-pack-partial";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        file.close();
-        if (!file) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            error = "cannot write " + path;
-            return false;
-        }
+    const std::string temporary = path + ".vesk-pack-partial";
+    bool written = false;
+    if (OwnedFile file = openFile(temporary, kWrite)) {
+        written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+        written = std::fclose(file.release()) == 0 && written;
     }
-#ifdef _WIN32
-    const bool renamed = MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
-#else
-    std::error_code failure;
-    std::filesystem::rename(temporary, target, failure);
-    const bool renamed = !failure;
-#endif
-    if (!renamed) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+    if (!written) {
+        removeFile(temporary);
+        error = "cannot write " + path;
+        return false;
+    }
+    if (!renameOver(temporary, path)) {
+        removeFile(temporary);
         error = "cannot replace " + path;
         return false;
     }
@@ -63,8 +101,17 @@ bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
-    std::error_code failure;
-    return std::filesystem::equivalent(pathOf(a), pathOf(b), failure) && !failure;
+#ifdef _WIN32
+    BY_HANDLE_FILE_INFORMATION first{}, second{};
+    return fileIdentity(a, first) && fileIdentity(b, second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+#else
+    struct stat first {
+    }, second{};
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+#endif
 }
 
 } // namespace vesk::tool
