@@ -1,6 +1,8 @@
 #include "pack/embedded_jar.h"
 
-#include <algorithm>
+#include "pack/bytes.h"
+#include "pack/failure.h"
+
 #include <limits>
 
 namespace vesk::pack {
@@ -16,22 +18,16 @@ constexpr std::size_t kDirectoryEntrySize = 46;
 constexpr std::size_t kLongestComment = 0xFFFF;
 constexpr std::uint32_t kZip64Marker = 0xFFFFFFFF;
 
-std::uint32_t read16(const std::vector<std::uint8_t>& bytes, std::size_t at) { return bytes[at] | bytes[at + 1] << 8; }
-
-std::uint32_t read32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    return read16(bytes, at) | read16(bytes, at + 2) << 16;
-}
-
 // The end-of-directory record: the last one whose comment reaches exactly to the end of the
 // archive, as zip readers look for it.
-bool findEndOfDirectory(const std::vector<std::uint8_t>& jar, std::size_t& position) {
+bool findEndOfDirectory(const Bytes& jar, std::size_t& position) {
     if (jar.size() < kEndOfDirectorySize)
         return false;
     const std::size_t last = jar.size() - kEndOfDirectorySize;
     const std::size_t first = last > kLongestComment ? last - kLongestComment : 0;
     for (std::size_t at = last + 1; at-- > first;) {
-        if (read32(jar, at) == kEndOfDirectorySignature &&
-            at + kEndOfDirectorySize + read16(jar, at + 20) == jar.size()) {
+        if (readU32(jar, at) == kEndOfDirectorySignature &&
+            at + kEndOfDirectorySize + readU16(jar, at + 20) == jar.size()) {
             position = at;
             return true;
         }
@@ -41,27 +37,19 @@ bool findEndOfDirectory(const std::vector<std::uint8_t>& jar, std::size_t& posit
 
 } // namespace
 
-bool appendEmbeddedJar(std::vector<std::uint8_t>& image, const std::vector<std::uint8_t>& jar, std::string& error) {
+bool appendEmbeddedJar(Bytes& image, const Bytes& jar, std::string& error) {
     std::size_t end = 0;
-    if (!findEndOfDirectory(jar, end)) {
-        error = "the jar is not a zip archive (no end of central directory record)";
-        return false;
-    }
-    if (end >= kZip64LocatorSize && read32(jar, end - kZip64LocatorSize) == kZip64LocatorSignature) {
-        error = "the jar is a ZIP64 archive, which cannot be embedded";
-        return false;
-    }
-    const std::uint32_t entryCount = read16(jar, end + 10);
-    const std::uint32_t directorySize = read32(jar, end + 12);
-    const std::uint32_t recordedDirectoryOffset = read32(jar, end + 16);
-    if (entryCount == 0xFFFF || directorySize == kZip64Marker || recordedDirectoryOffset == kZip64Marker) {
-        error = "the jar is a ZIP64 archive, which cannot be embedded";
-        return false;
-    }
-    if (directorySize > end) {
-        error = "the jar's central directory is damaged";
-        return false;
-    }
+    if (!findEndOfDirectory(jar, end))
+        return fail(error, "the jar is not a zip archive (no end of central directory record)");
+    if (end >= kZip64LocatorSize && readU32(jar, end - kZip64LocatorSize) == kZip64LocatorSignature)
+        return fail(error, "the jar is a ZIP64 archive, which cannot be embedded");
+    const std::uint32_t entryCount = readU16(jar, end + 10);
+    const std::uint32_t directorySize = readU32(jar, end + 12);
+    const std::uint32_t recordedDirectoryOffset = readU32(jar, end + 16);
+    if (entryCount == 0xFFFF || directorySize == kZip64Marker || recordedDirectoryOffset == kZip64Marker)
+        return fail(error, "the jar is a ZIP64 archive, which cannot be embedded");
+    if (directorySize > end)
+        return fail(error, "the jar's central directory is damaged");
     // The offsets stay as the jar records them, relative to its own start: zip readers, the VM's
     // among them, find that start from where the directory really lies (its position less its
     // recorded offset) and check that a local header begins there. That still holds once a
@@ -69,43 +57,30 @@ bool appendEmbeddedJar(std::vector<std::uint8_t>& image, const std::vector<std::
     // offsets moved to count from the start of the executable would point the check at the
     // image's own header, and the VM would no longer open the file.
     const std::size_t directoryStart = end - directorySize;
-    if (recordedDirectoryOffset > directoryStart) {
-        error = "the jar's central directory is damaged";
-        return false;
-    }
-    if (image.size() + jar.size() + 1 > std::numeric_limits<std::uint32_t>::max()) {
-        error = "the launcher and the jar together exceed the 4 GiB that a zip archive can address";
-        return false;
-    }
+    if (recordedDirectoryOffset > directoryStart)
+        return fail(error, "the jar's central directory is damaged");
+    if (image.size() + jar.size() + 1 > std::numeric_limits<std::uint32_t>::max())
+        return fail(error, "the launcher and the jar together exceed the 4 GiB that a zip archive can address");
     std::size_t at = directoryStart;
     for (std::uint32_t entry = 0; entry < entryCount; ++entry) {
-        if (at + kDirectoryEntrySize > end || read32(jar, at) != kDirectoryEntrySignature) {
-            error = "the jar's central directory is damaged";
-            return false;
-        }
-        const std::uint32_t localOffset = read32(jar, at + 42);
-        if (localOffset == kZip64Marker) {
-            error = "the jar is a ZIP64 archive, which cannot be embedded";
-            return false;
-        }
-        if (localOffset > recordedDirectoryOffset) {
-            error = "the jar's central directory is damaged";
-            return false;
-        }
-        at += kDirectoryEntrySize + read16(jar, at + 28) + read16(jar, at + 30) + read16(jar, at + 32);
+        if (at + kDirectoryEntrySize > end || readU32(jar, at) != kDirectoryEntrySignature)
+            return fail(error, "the jar's central directory is damaged");
+        const std::uint32_t localOffset = readU32(jar, at + 42);
+        if (localOffset == kZip64Marker)
+            return fail(error, "the jar is a ZIP64 archive, which cannot be embedded");
+        if (localOffset > recordedDirectoryOffset)
+            return fail(error, "the jar's central directory is damaged");
+        at += kDirectoryEntrySize + readU16(jar, at + 28) + readU16(jar, at + 30) + readU16(jar, at + 32);
     }
-    if (at > end) {
-        error = "the jar's central directory is damaged";
-        return false;
-    }
-    std::vector<std::uint8_t> appended = jar;
+    if (at > end)
+        return fail(error, "the jar's central directory is damaged");
+    Bytes appended = jar;
     // An even length, by one more byte of comment: header checksum tools disagree about a last
     // odd byte (some leave it out), and the archive stays exact to its end.
-    const std::uint32_t commentLength = read16(appended, end + 20);
+    const std::uint32_t commentLength = readU16(appended, end + 20);
     if ((image.size() + appended.size()) % 2 != 0 && commentLength < kLongestComment) {
         appended.push_back(0);
-        appended[end + 20] = static_cast<std::uint8_t>((commentLength + 1) & 0xFF);
-        appended[end + 21] = static_cast<std::uint8_t>((commentLength + 1) >> 8);
+        writeU16(appended, end + 20, static_cast<std::uint16_t>(commentLength + 1));
     }
     image.insert(image.end(), appended.begin(), appended.end());
     return true;

@@ -1,4 +1,5 @@
 #include "pack/icon_file.h"
+#include "pack/failure.h"
 
 #include <algorithm>
 #include <set>
@@ -11,11 +12,6 @@ constexpr std::size_t kIconDirSize = 6;
 constexpr std::size_t kIconDirEntrySize = 16;
 constexpr std::size_t kGroupEntrySize = 14;
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-bool fail(std::string& error, const std::string& message) {
-    error = message;
-    return false;
-}
 
 bool isPng(const Bytes& data) {
     return data.size() >= sizeof kPngSignature && std::equal(kPngSignature, kPngSignature + 8, data.begin());

@@ -1,4 +1,5 @@
 #include "pack/pe_image.h"
+#include "pack/failure.h"
 
 #include <algorithm>
 
@@ -10,11 +11,6 @@ constexpr std::uint16_t kPe32Magic = 0x10B;
 constexpr std::uint16_t kPe32PlusMagic = 0x20B;
 constexpr std::size_t kCoffHeaderSize = 20;
 constexpr std::uint32_t kMaximumDirectories = 16;
-
-bool fail(std::string& error, const std::string& message) {
-    error = message;
-    return false;
-}
 
 } // namespace
 

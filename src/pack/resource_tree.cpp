@@ -1,4 +1,5 @@
 #include "pack/resource_tree.h"
+#include "pack/failure.h"
 
 #include "core/text.h"
 
@@ -16,11 +17,6 @@ constexpr std::size_t kDataAlignment = 8;
 constexpr std::uint32_t kInitializedReadOnlyData = 0x40000040;
 // Bounds on what a damaged directory could make the reader copy (entries may be shared).
 constexpr std::size_t kMaximumResources = 20000;
-
-bool fail(std::string& error, const std::string& message) {
-    error = message;
-    return false;
-}
 
 char16_t asciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 

@@ -1,4 +1,5 @@
 #include "pack/settings_block.h"
+#include "pack/failure.h"
 
 #include "config/settings_model.h"
 #include "config/split_text.h"
@@ -14,11 +15,6 @@ namespace vesk::pack {
 namespace {
 
 constexpr std::size_t kKeyTextLength = 32;
-
-bool fail(std::string& error, const std::string& message) {
-    error = message;
-    return false;
-}
 
 Bytes utf16LeBytes(const WideString& text) {
     Bytes bytes;

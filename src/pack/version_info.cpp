@@ -1,4 +1,5 @@
 #include "pack/version_info.h"
+#include "pack/failure.h"
 
 #include <cstdlib>
 
@@ -12,11 +13,6 @@ constexpr std::uint32_t kFixedInfoSignature = 0xFEEF04BD;
 constexpr int kMaximumDepth = 8;
 constexpr char16_t kRootKey[] = u"VS_VERSION_INFO";
 constexpr char16_t kStringFileInfo[] = u"StringFileInfo";
-
-bool fail(std::string& error, const std::string& message) {
-    error = message;
-    return false;
-}
 
 std::size_t align4(std::size_t value) { return (value + 3) & ~std::size_t{3}; }
 
