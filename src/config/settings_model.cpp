@@ -125,7 +125,7 @@ bool readLaunchSettingsFrom(LaunchContext& context, const WideString& iniPath, c
     context.overrideWorkingDir = isYes(applicationValue(key::overrideWorkingDir));
     context.systemPath = runtimeValue(key::systemPath);
     context.libraryPath = runtimeValue(key::libraryPath);
-    context.pairProduct = applicationValue(key::pairProduct);
+    context.pairProduct = besideLauncher(applicationValue(key::pairProduct), executablePath, nativePathStyle);
     context.pairReturnCode = isYes(applicationValue(key::pairReturnCode));
     return true;
 }

@@ -33,11 +33,13 @@ WideString nativeLibraryPathTemplate(const WideString& libraryPath, const WideSt
         text += list;
     text += applicationFolder;
     text += list;
-    text += u'.';
-    text += list;
     text += reference(searchPathVariable);
     text += list;
     text += withoutLastComponents(jvmLibraryPath, 3, style) + separatorOf(style) + u"lib";
+    // The current folder comes last, where the VM's own default puts it: a library the application
+    // expects on Path cannot be planted in the folder of a document the user opened.
+    text += list;
+    text += u'.';
     return text;
 }
 

@@ -35,7 +35,8 @@ StringList findFiles(const WideString& pattern);
 WideString absolutePath(const WideString& path);
 
 // A file opened for appending, created when missing, shared with other writers; every write
-// lands at its end at once (nothing is buffered). Closed by its destructor.
+// lands at its end at once (nothing is buffered). Closed by its destructor. On POSIX a new file
+// is readable by its owner only and a symbolic link at the path is not followed (no file then).
 class AppendingFile {
   public:
     static AppendingFile open(const WideString& path);

@@ -20,6 +20,20 @@ bool getModulePath(const LaunchContext& context, WideString& path) {
     return false;
 }
 
+bool isRootedPath(const WideString& path, PathStyle style) {
+    if (path.empty())
+        return false;
+    if (style == PathStyle::posix)
+        return path.front() == u'/';
+    return path.front() == u'\\' || path.front() == u'/' || (path.size() >= 2 && path[1] == u':');
+}
+
+WideString besideLauncher(const WideString& value, const WideString& executablePath, PathStyle style) {
+    if (value.empty() || isRootedPath(value, style))
+        return value;
+    return launcherFolderWithSeparator(executablePath, style) + value;
+}
+
 platform::RegistryView launcherRegistryView(const LaunchContext& context, platform::RegistryView view) {
     const std::uint16_t machine = context.launcherImage.machine;
     if (context.launcherImage.path.empty() || view != platform::RegistryView::standard ||

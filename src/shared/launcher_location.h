@@ -47,4 +47,15 @@ inline WideString launcherFolderWithSeparator(const WideString& executablePath, 
     return separator == WideString::npos ? WideString() : executablePath.substr(0, separator + 1);
 }
 
+// True for a path that does not lean on the current directory's folder: on Windows one that names
+// a drive ("C:\x", and "C:x" too, which is left as the vendor wrote it) or starts at a root
+// ("\\server\share", "\x", either slash); on POSIX one that starts with "/".
+bool isRootedPath(const WideString& path, PathStyle style);
+
+// A file the vendor ships with the application and names relative to it ("Acme64.exe",
+// "images\splash.bmp"): a relative value is joined to the launcher's folder, so that the current
+// directory, which is a document's folder when the user opens a file, never decides what is run
+// or read. A rooted or empty value stays as written.
+WideString besideLauncher(const WideString& value, const WideString& executablePath, PathStyle style);
+
 } // namespace vesk

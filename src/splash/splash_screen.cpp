@@ -7,6 +7,7 @@
 #include "platform/module.h"
 #include "platform/profile.h"
 #include "shared/launch_context.h"
+#include "shared/launcher_location.h"
 #include "splash/splash_window.h"
 
 namespace vesk {
@@ -89,8 +90,11 @@ bool startSplash(LaunchContext& context) {
     WideString iniPath;
     if (!findIniFile(context, iniPath))
         return false;
+    WideString executable;
+    getModulePath(context, executable); // had a moment ago, for the INI file's path
     // Straight from the INI file: the built-in settings have no say in the splash.
-    context.splashImage = platform::readProfileString(iniPath, section::display, key::splashScreen);
+    context.splashImage = besideLauncher(platform::readProfileString(iniPath, section::display, key::splashScreen),
+                                         executable, nativePathStyle);
     context.splashShadow = platform::readProfileString(iniPath, section::display, key::splashScreenShadow);
     const WideString preferNative =
         platform::readProfileString(iniPath, section::display, key::preferNativeSplashScreen);

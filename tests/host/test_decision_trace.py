@@ -92,6 +92,32 @@ def test_append_section_extends_and_an_empty_variable_writes_nothing(scenario, h
     assert log.read_text(encoding="utf-8") == text
 
 
+def test_the_log_is_the_users_alone_and_a_planted_link_is_not_followed(scenario, host, tmp_path):
+    app = scenario("private-log")
+    write_ini(app.ini, {
+        "Java Runtime Environment": {"Main Class": "vesk.e2e.VmArguments", "JRE Path": str(host.jdk)},
+        "Class Path": {"Class Path": str(host.probes)},
+    })
+    old_umask = os.umask(0o022)  # a usual umask, which alone would leave the file world-readable
+    try:
+        log = tmp_path / "decisions.log"
+        assert app.run(env={"VESK_LOG": str(log)}).code == 0
+        assert (log.stat().st_mode & 0o777) == 0o600
+        assert "--- launch" in log.read_text(encoding="utf-8")
+
+        # A link at the log's name, planted to make the launch write into a file of the planter's
+        # choosing: the launch goes on, untraced, and the target is untouched.
+        target = tmp_path / "victim.txt"
+        target.write_text("victim\n", encoding="utf-8")
+        planted = tmp_path / "planted.log"
+        planted.symlink_to(target)
+        run = app.run(env={"VESK_LOG": str(planted)})
+        assert run.code == 0, run.err
+        assert target.read_text(encoding="utf-8") == "victim\n"
+    finally:
+        os.umask(old_umask)
+
+
 def test_explain_names_the_runtime_and_class_path_the_launch_then_uses(scenario, host, tool, tmp_path):
     # An installed layout: a private runtime beside the launcher and a relative class path.
     app = scenario("installed", folder="install")

@@ -64,8 +64,9 @@ def test_loaded_library_is_asked_for_a_vm(scene, wine, library_path):
     assert options[-2:] == ["abort", "exit"]
     if library_path:
         old_path = windows_variable(wine, "Path")
-        assert options[0] == (f"-Djava.library.path={library_path};{scene.win('app')}\\;.;{old_path};"
-                              f"{scene.win('jre')}\\lib")
+        # The current folder comes last: nothing planted beside a document comes before Path.
+        assert options[0] == (f"-Djava.library.path={library_path};{scene.win('app')}\\;{old_path};"
+                              f"{scene.win('jre')}\\lib;.")
     else:
         assert not any(o.startswith("-Djava.library.path=") for o in options), options
     assert any(o.startswith("-Djava.class.path=") for o in options), options

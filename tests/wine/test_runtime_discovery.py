@@ -269,6 +269,26 @@ def test_runtime_only_in_the_64_bit_view_starts_the_pair_product(scene, pair_exi
         assert outcome.pair_lines == []
 
 
+def test_a_relative_pair_product_is_the_one_beside_the_launcher(scene):
+    """A user who opens a document starts the launcher in the document's folder: an Acme64.exe
+    planted there never runs, the one beside the launcher does."""
+    scene.runtime("jre", image=standin_image(scene.wine, "other"))
+    exe = scene.launcher({"Java Runtime Environment": {"JRE Path": scene.win("jre")},
+                          "Application": {"Pair Product": "Acme64.exe", "Pair Return Code": "Yes"}},
+                         folder="app")
+    beside = exe.parent / "Acme64.exe"
+    beside.write_bytes(scene.wine.tool("pair_product").read_bytes())
+    documents = scene.path("documents")
+    documents.mkdir()
+    # A program that records each start beside itself.
+    (documents / "Acme64.exe").write_bytes(scene.wine.tool("record_open").read_bytes())
+
+    outcome = scene.run(exe, cwd=documents, pair_exit=7, end_at_load=True)
+    assert not (documents / "record_open.txt").exists()
+    _assert_pair_started_alone(scene, outcome.records, outcome.pair_lines, beside)
+    assert (outcome.exit_code, outcome.boxes) == (7, [])
+
+
 def test_pair_product_without_return_code_is_not_waited_for(scene):
     scene.runtime("jre", image=standin_image(scene.wine, "other"))
     exe, pair = _pair_launcher(scene, {"JRE Path": scene.win("jre")}, {})

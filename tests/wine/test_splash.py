@@ -333,6 +333,23 @@ def test_native_splash_is_driven_on_the_main_thread_before_the_jvm_library_loads
     assert names.index("DestroyJavaVM") < names.index("SplashClose")
 
 
+def test_a_relative_picture_is_read_beside_the_launcher_not_in_the_current_directory(hosting):
+    exe = splash_launcher(hosting, {"Splash Screen": "splash.gif", "Preffer Native Splash Screen": "yes"},
+                          native="complete")
+    picture = make_picture(exe.parent / "splash.gif", *PICTURE)
+    documents = hosting.folder / "documents"  # where a user opening a document starts the launcher
+    documents.mkdir(exist_ok=True)
+    make_picture(documents / "splash.gif", 40, 40)
+    hosting.log.unlink(missing_ok=True)
+    with hosting.wine.launch(exe, cwd=documents, watch=True, capture_output=True,
+                             env={"VESK_STANDIN_LOG": hosting.win(hosting.log)}) as app:
+        code, boxes, records, lines = finish(hosting, app)
+    assert (code, boxes) == (0, [])
+    calls = splash_lines(lines)
+    assert [c.name for c in calls] == SPLASH_CALLS + ["SplashClose"]
+    assert calls[1]["picture"] == calls[2]["picture"] == hosting.win(picture)
+
+
 def test_native_splash_closes_when_the_java_thread_fails_and_not_again(hosting):
     picture = make_picture(hosting.folder / "splash.gif", *PICTURE)
     exe = splash_launcher(hosting, {"Splash Screen": hosting.win(picture), "Preffer Native Splash Screen": "YES"},

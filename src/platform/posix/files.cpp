@@ -95,7 +95,9 @@ WideString absolutePath(const WideString& path) {
 
 AppendingFile AppendingFile::open(const WideString& path) {
     AppendingFile file;
-    const int descriptor = ::open(toUtf8(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    // The file holds settings in the clear: a new one is the user's alone, and a link planted at
+    // its name is refused rather than followed to a file the link's owner chose.
+    const int descriptor = ::open(toUtf8(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor >= 0)
         file.handle_.reset(new AppendDescriptor(descriptor));
     return file;
