@@ -108,7 +108,7 @@ class ModernSearch {
 
     void searchFamily(RegistryRoot hive, const ModernFamily& family) {
         const RegistryKey familyKey = RegistryKey::open(hive, family.path, keyView_);
-        trace::line({u"registry ", hiveName(hive), family.path, u" (", registryViewName(keyView_), u"): ",
+        trace::line({u"registry ", hiveName(hive), family.path, u" (", registryViewName(view_), u"): ",
                      familyKey ? u"searched" : u"no such key"});
         if (!familyKey)
             return;

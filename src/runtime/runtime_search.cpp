@@ -38,7 +38,9 @@ void tracePassedOver(const VendorKey& key, const WideString& name, WideView reas
 
 void searchVendorKey(const LaunchContext& context, const VendorKey& key, platform::RegistryView view,
                      CandidateList& candidates) {
-    const platform::RegistryKey vendorKey = platform::RegistryKey::openLocalMachine(key.path, view);
+    // Named as the launcher sees it ("default view"), opened where this process finds that view.
+    const platform::RegistryView keyView = launcherRegistryView(context, view);
+    const platform::RegistryKey vendorKey = platform::RegistryKey::openLocalMachine(key.path, keyView);
     trace::line({u"registry HKLM\\", key.path, u" (", registryViewName(view), u"): ",
                  vendorKey ? u"searched" : u"no such key"});
     if (!vendorKey)
@@ -54,7 +56,7 @@ void searchVendorKey(const LaunchContext& context, const VendorKey& key, platfor
             tracePassedOver(key, name, u"below the Minimum Version");
             continue;
         }
-        const platform::RegistryKey versionKey = platform::RegistryKey::openLocalMachine(key.path + name, view);
+        const platform::RegistryKey versionKey = platform::RegistryKey::openLocalMachine(key.path + name, keyView);
         if (!versionKey) {
             tracePassedOver(key, name, u"the key cannot be opened");
             continue;
@@ -97,12 +99,11 @@ WideString javaHomeText(const std::vector<std::uint8_t>& data) {
 }
 
 void findInstalledRuntimes(const LaunchContext& context, platform::RegistryView view, CandidateList& candidates) {
-    const platform::RegistryView keyView = launcherRegistryView(context, view);
     for (const VendorKey& key : vendorKeys) {
         if (isSearched(context, key))
-            searchVendorKey(context, key, keyView, candidates);
+            searchVendorKey(context, key, view, candidates);
         else
-            trace::line({u"registry HKLM\\", key.path, u" (", registryViewName(keyView), u"): not searched: ",
+            trace::line({u"registry HKLM\\", key.path, u" (", registryViewName(view), u"): not searched: ",
                          notSearchedReason(context, key.kind, key.vendor)});
     }
     findModernRuntimes(context, view, candidates);

@@ -36,7 +36,7 @@ SearchResult searchRegistry(LaunchContext& context, platform::RegistryView view)
     JavaVersion version;
     WideString home;
     if (!selectRuntime(context, candidates, version, home)) {
-        trace::line({u"registry search (", registryViewName(launcherRegistryView(context, view)), u"): no candidate"});
+        trace::line({u"registry search (", registryViewName(view), u"): no candidate"});
         return SearchResult::noCandidate;
     }
     context.foundVersion = version;

@@ -506,11 +506,13 @@ class WineHarness:
     def _environment(self, extra):
         return self.env if not extra else {**self.env, **{k: str(v) for k, v in extra.items()}}
 
-    def wine(self, *args, timeout=60, check=True, env=None):
+    def wine(self, *args, timeout=60, check=True, env=None, loader=None):
         """Runs a Windows program (or a builtin such as reg) and returns its CompletedProcess;
-        `env` adds variables for this run."""
+        `env` adds variables for this run, `loader` names a Wine loader to use instead of the usual one."""
         # Output goes through files: a background process of Wine's may inherit a pipe and hold it open.
-        command = [*self._wine_command, *map(str, args)]
+        command = [*([loader] if loader else self._wine_command), *map(str, args)]
+        if loader:
+            env = {**(env or {}), "WINELOADER": loader}
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
             process = subprocess.Popen(command, env=self._environment(env), stdin=subprocess.DEVNULL, stdout=out,
                                        stderr=err)
@@ -584,8 +586,11 @@ class WineHarness:
             path.write_bytes(b"\xff\xfe" + text.replace("\n", "\r\n").encode("utf-16-le"))
         # Under load Wine's reg.exe now and then ends with 1 without a word (a file it cannot take
         # gets a message). The import only sets values and deletes keys: running it again is safe.
+        # The 32-bit reg.exe that Debian's `wine` starts where 32-bit code runs writes into the
+        # 64-bit view but leaves its keys in place when told to delete them: the 64-bit one does both.
+        loader = (shutil.which("wine64") or "/usr/lib/wine/wine64") if view == 64 else None
         for attempt in range(3):
-            result = self.wine("reg", "import", self.to_windows(path), f"/reg:{view}", check=False)
+            result = self.wine("reg", "import", self.to_windows(path), f"/reg:{view}", check=False, loader=loader)
             if result.returncode == 0 or result.stderr.strip():
                 break
             time.sleep(0.2)

@@ -144,9 +144,10 @@ def test_explain_of_the_i686_launcher_uses_its_registry_view(scene, explain_tool
     exe.write_bytes(scene.wine.product_exe.read_bytes())  # the INI stays; the executable becomes the product
 
     lines, code = explain(scene, explain_tool, exe)
-    assert code == 0, lines
+    assert code == 0, "\n".join(lines)
     assert lines[0].endswith("(i686 (32-bit); registry: 32-bit view)"), lines
-    assert r"registry HKLM\Software\JavaSoft\Java Runtime Environment\ (32-bit view): " + (
+    # The keys are named as the launcher itself would name them in its own trace.
+    assert r"registry HKLM\Software\JavaSoft\Java Runtime Environment\ (default view): " + (
         "no such key" if application else "searched") in lines
     assert lines[-1] == result.format(**names)
 
