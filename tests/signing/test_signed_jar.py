@@ -3,10 +3,14 @@ vesk-pack still opens as a jar after the signature was appended behind it (with 
 
 import os
 import subprocess
+import sys
 import zipfile
 from pathlib import Path
 
 import pytest
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "shared"))
+import code_signing  # noqa: E402
 
 
 def _paths():
@@ -33,12 +37,7 @@ def _run(*args, **kwargs):
 @pytest.fixture(scope="module")
 def certificate(tmp_path_factory):
     """A code-signing certificate made for this run only, with its key."""
-    folder = tmp_path_factory.mktemp("certificate")
-    key, cert = folder / "key.pem", folder / "cert.pem"
-    made = _run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
-                "-days", "2", "-subj", "/CN=Vesk test signing", "-addext", "extendedKeyUsage=codeSigning")
-    assert made.returncode == 0, made.stderr
-    return key, cert
+    return code_signing.make_certificate(tmp_path_factory.mktemp("certificate"))
 
 
 def _java_runs_hello(class_path):
@@ -49,7 +48,6 @@ def _java_runs_hello(class_path):
 
 @pytest.mark.parametrize("build", LAUNCHERS)
 def test_signed_launcher_verifies_and_its_jar_still_opens(build, certificate, tmp_path):
-    key, cert = certificate
     built, signed = tmp_path / "Acme-unsigned.exe", tmp_path / "Acme.exe"
     result = _run(PATHS["VESK_PACK_TOOL"], "build", LAUNCHERS[build], built, "--jar", PATHS["VESK_E2E_JARS"] / "hello.jar",
                   "--product-name", "Acme Planner", "--file-version", "2.1.0.0")
@@ -61,14 +59,9 @@ def test_signed_launcher_verifies_and_its_jar_still_opens(build, certificate, tm
     assert "PE checksum" in checked.stdout, checked.stdout
     assert "invalid PE checksum" not in checked.stdout and "Calculated PE checksum" not in checked.stdout, checked.stdout
 
-    result = _run("osslsigncode", "sign", "-certs", cert, "-key", key, "-h", "sha256", "-n", "Acme Planner",
-                  "-in", built, "-out", signed)
-    assert result.returncode == 0, result.stdout + result.stderr
+    code_signing.sign(built, signed, certificate, "Acme Planner")
     assert signed.stat().st_size > built.stat().st_size
-
-    verified = _run("osslsigncode", "verify", "-CAfile", cert, "-in", signed)
-    assert verified.returncode == 0, verified.stdout + verified.stderr
-    assert "Signature verification: ok" in verified.stdout, verified.stdout
+    code_signing.assert_verifies(signed, certificate)
 
     # The signature now lies behind the jar's end record; the VM and other zip readers still
     # find the directory and the classes through it.
@@ -84,4 +77,4 @@ def test_signed_launcher_verifies_and_its_jar_still_opens(build, certificate, tm
     at = data.find(b"vesk/e2e/Hello.class")
     data[at] ^= 0x20
     tampered.write_bytes(data)
-    assert _run("osslsigncode", "verify", "-CAfile", cert, "-in", tampered).returncode != 0
+    assert code_signing.verify(tampered, certificate).returncode != 0

@@ -1,17 +1,23 @@
 """vesk-pack's output as Windows itself reads it: the resources through the loader (strings,
 version information, icons at each size, the built-in block's RCDATA), compared with what the
 system's own resource updater makes of the same changes, and a launcher built by the tool that
-runs from its built-in block."""
+runs from its built-in block, signed or not."""
 
 import hashlib
 import json
 import shutil
 import struct
 import subprocess
+import sys
+from pathlib import Path
 
 import pytest
 
+from discovery_fixtures import standin_image
 from hosting_fixtures import APP_CLASS, cases, hosting, scripted, write_ini
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "shared"))
+import code_signing  # noqa: E402
 
 __all__ = ["hosting"]  # fixtures used by name
 
@@ -145,9 +151,11 @@ def test_the_system_updater_makes_the_same_resources_of_the_same_changes(wine, t
 BLOCK_VM = "-Dfrom.block=1 " + scripted()
 
 
-def _block_launcher(hosting, tool="host", ini_upgrade_code=UPGRADE_CODE, extra_ini=None, embedded=False):
-    """A launcher built by the tool whose block holds "Main Class" and "Virtual Machine
-    Parameters", beside an INI file that names neither (unless `extra_ini` adds them)."""
+def _block_launcher(hosting, tool="host", ini_upgrade_code=UPGRADE_CODE, extra_ini=None, embedded=False, options=(),
+                    launcher=None, runtime=None):
+    """A launcher built by the tool (from `launcher`, by default the build the suites run) whose
+    block holds "Main Class" and "Virtual Machine Parameters", beside an INI file that names
+    neither (unless `extra_ini` adds them)."""
     wine = hosting.wine
     folder = hosting.folder
     cases.write_jar(folder / "app.jar", {APP_CLASS: b"", "other/Main": b""})
@@ -155,10 +163,10 @@ def _block_launcher(hosting, tool="host", ini_upgrade_code=UPGRADE_CODE, extra_i
     text = f"[Java Runtime Environment]\nMain Class=app.Main\nVirtual Machine Parameters={BLOCK_VM}\n"
     block.write_text(text + ("[Application]\nEmbedded Jar=Yes\n" if embedded else ""), encoding="utf-8")
     jar = ["--jar", folder / "app.jar"] if embedded else []
-    exe = build(wine, tool, wine.vesk_exe, folder / "app.exe", "--settings", block, "--upgrade-code", UPGRADE_CODE,
-                *jar)
+    exe = build(wine, tool, launcher or wine.vesk_exe, folder / "app.exe", "--settings", block, "--upgrade-code", UPGRADE_CODE,
+                *jar, *options)
     sections = {"Product Information": {"Upgrade Code": ini_upgrade_code},
-                "Java Runtime Environment": {"JRE Path": hosting.win(hosting.runtime)}}
+                "Java Runtime Environment": {"JRE Path": hosting.win(runtime or hosting.runtime)}}
     if embedded:
         (folder / "app.jar").unlink()
     else:
@@ -197,3 +205,36 @@ def test_the_class_path_is_the_launcher_itself_with_the_jar_appended(hosting):
     assert (run.exit_code, run.boxes) == (0, [])
     assert run.java("main")[0]["class"] == APP_CLASS
     assert f"-Djava.class.path={hosting.win(hosting.folder / 'app.exe')}" in run.options
+
+
+def _runtime_for(hosting, build_name):
+    """A runtime beside the scene's whose JVM library is the stand-in built for `build_name`."""
+    runtime = hosting.folder / f"jre-{build_name}"
+    library = runtime / "bin" / "client" / "jvm.dll"
+    library.parent.mkdir(parents=True)
+    shutil.copyfile(standin_image(hosting.wine, {"i686": "x86", "x86_64": "x64"}[build_name]), library)
+    return runtime
+
+
+@pytest.mark.parametrize("build_name", ["i686", "x86_64"])
+def test_a_signed_launcher_runs_its_class_from_its_own_image(hosting, tmp_path, build_name):
+    """The signature lies behind the jar's end record, so the VM finds the jar only by checking
+    where that record points; the branded, signed launcher must still run its class."""
+    if build_name == "i686" and hosting.wine.bits != 32:
+        pytest.skip(f"this machine cannot run 32-bit code ({hosting.wine.no_32bit_reason})")
+    missing = code_signing.tools_missing()
+    assert not missing, f"{missing} missing: scripts/setup.sh installs them"
+    exe = _block_launcher(hosting, embedded=True, options=BUILD_OPTIONS, launcher=launchers(hosting.wine)[build_name],
+                          runtime=_runtime_for(hosting, build_name))
+    unsigned = exe.rename(exe.with_name("unsigned.exe"))
+    certificate = code_signing.make_certificate(tmp_path)
+    code_signing.sign(unsigned, exe, certificate, STRINGS["FileDescription"])
+    code_signing.assert_verifies(exe, certificate)
+    data = exe.read_bytes()
+    end = data.rfind(b"PK\x05\x06")
+    assert end + 22 + struct.unpack_from("<H", data, end + 20)[0] < len(data), "nothing follows the jar"
+
+    run = hosting.run(exe)
+    assert (run.exit_code, run.boxes) == (0, [])
+    assert run.java("main")[0]["class"] == APP_CLASS
+    assert f"-Djava.class.path={hosting.win(exe)}" in run.options

@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -39,7 +38,8 @@ struct FindCloser {
 // system ignores case, the class loader does not (it finds the file, then refuses its class).
 bool fileNamedExactly(const std::wstring& path, const std::wstring& name, bool folder) {
     WIN32_FIND_DATAW found{};
-    const std::unique_ptr<std::remove_pointer_t<HANDLE>, FindCloser> search(FindFirstFileW(systemPath(path).c_str(), &found));
+    const std::unique_ptr<std::remove_pointer_t<HANDLE>, FindCloser> search(
+        FindFirstFileW(systemPath(path).c_str(), &found));
     if (search.get() == INVALID_HANDLE_VALUE)
         return false;
     return found.cFileName == name && ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folder;
@@ -65,8 +65,7 @@ bool folderHolds(const std::wstring& folder, const JavaText& className) {
 }
 
 bool jarHolds(const std::wstring& jar, const JavaText& className) {
-    const auto names = jarEntryNames(systemPath(jar));
-    return names && std::find(names->begin(), names->end(), utf8(className + u".class")) != names->end();
+    return jarHoldsEntry(systemPath(jar), utf8(className + u".class"));
 }
 
 bool isFolder(const std::wstring& path) {

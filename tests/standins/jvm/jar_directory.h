@@ -1,17 +1,14 @@
-// The entry names of a jar (a zip archive), read from its central directory as Java's zip reader
-// reads it: from the end-of-central-directory record at the end of the file. Offsets are taken
-// relative to where the directory really lies, so an archive appended to other bytes (an
-// executable carrying its jar) reads as the bare archive does. Nothing is decompressed.
+// Whether a jar on the class path holds a class file, read from the file as the class loader
+// reads it (see zip_directory.h for the rule): a jar appended to other bytes (an executable
+// carrying its jar, signed or not) is found as the bare jar is.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace standin {
 
-// The names as stored (UTF-8, "/"-separated); nothing when the file cannot be read or is no zip
-// archive, which Java's class loader skips.
-std::optional<std::vector<std::string>> jarEntryNames(const std::wstring& path);
+// `entryName` as stored (UTF-8, "/"-separated); false as well when the file cannot be read or is
+// no archive the zip reader accepts, which Java's class loader skips.
+bool jarHoldsEntry(const std::wstring& path, const std::string& entryName);
 
 } // namespace standin
