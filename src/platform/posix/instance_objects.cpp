@@ -94,7 +94,8 @@ std::string queuePath(const std::string& folder, const std::string& threadId) { 
 
 // At the process's exit, threads that still run (the listener, when the application ends through
 // System.exit) leave their queues' names behind: a name with the id of a thread of this process
-// is that thread's, as no other live thread has its id.
+// is that thread's, as no other live thread has its id. The folder is decided before the exit
+// handler that calls this is registered, so it is still there when the handler runs.
 void removeQueuesOfThisProcess() {
     const std::string& folder = privateInstanceFolder();
     const OwnedDirectory threads(folder.empty() ? nullptr : opendir("/proc/self/task"));
