@@ -1,7 +1,8 @@
 // The objects by which instances of one launcher find each other and talk: a named shared block,
 // a named event and a named guard, thread messages between processes, and a watch on another
 // process. Named by purpose; win32/ implements them with the system's own kernel objects and
-// thread message queues, posix/ with shared memory, lock ranges and datagram sockets.
+// thread message queues, posix/ with a shared file, lock ranges and datagram sockets in a folder
+// that only the user may enter.
 #pragma once
 
 #include "core/text.h"
@@ -20,7 +21,8 @@ constexpr std::uint32_t quitMessage = 0x0012;
 
 // Creates the page-file backed block `name` of `size` bytes, zero-filled, or opens it when some
 // process holds it already (`existed`: the system's last error right after the call was not 0).
-// Null on failure.
+// Null on failure; on the host also when the user has no private folder for it, or the block
+// found is not the user's alone (another user owns it, or others may read or write it).
 NativeHandle createSharedBlock(const WideString& name, std::uint32_t size, bool& existed);
 // A writable view of the whole block; null on failure.
 void* mapSharedBlock(NativeHandle block, std::uint32_t size);

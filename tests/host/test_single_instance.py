@@ -2,10 +2,13 @@
 instance's secondaryMain and end with its answer."""
 
 import os
+import shutil
 import signal
 import socket
 import struct
 import subprocess
+import sys
+import tempfile
 import time
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
@@ -28,8 +31,9 @@ def decode(line):
 class App:
     """One single-instance launcher; its first instance runs in the background until stopped."""
 
-    def __init__(self, scenario, tmp_path, main_class, single="yes", app_type=None, delay=0, hold=False):
-        self.folder = tmp_path
+    def __init__(self, scenario, tmp_path, main_class, single="yes", app_type=None, delay=0, hold=False, *,
+                 env, private_folder):
+        self.folder, self.env, self.private_folder = tmp_path, env, private_folder
         self.log, self.stop_file, self.hold = tmp_path / "calls.log", tmp_path / "stop", tmp_path / "hold"
         vm = f"-Dvesk.log={self.log} -Dvesk.stop={self.stop_file} -Dvesk.hold={self.hold} -Dvesk.exit=3"
         if delay:
@@ -42,14 +46,19 @@ class App:
             self.hold.touch()
 
     @property
+    def block_name(self):
+        """The shared block's name: the launcher's path with "/" made "_"."""
+        return str(self.launcher).replace("/", "_")
+
+    @property
     def block(self):
-        """The host's shared block: the launcher's path with "/" made "_", under /dev/shm."""
-        return Path("/dev/shm") / str(self.launcher).replace("/", "_")
+        """The host's shared block, a file in the user's private folder."""
+        return self.private_folder / self.block_name
 
     def start(self, *arguments):
         err = open(self.folder / f"stderr-{len(self.processes)}.txt", "wb")
         process = subprocess.Popen([str(self.launcher), *arguments], cwd=self.folder, stdout=subprocess.DEVNULL,
-                                   stderr=err, env=dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8"))
+                                   stderr=err, env=dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", **self.env))
         process.err_path = err.name
         self.processes.append(process)
         return process
@@ -63,8 +72,8 @@ class App:
             self.wait_until(self.block.exists, "the shared block")
         return first
 
-    def later(self, *arguments):
-        return self.scenario.run(*arguments)
+    def later(self, *arguments, env=None):
+        return self.scenario.run(*arguments, env=dict(self.env, **(env or {})))
 
     def calls(self):
         if not self.log.exists():
@@ -97,12 +106,30 @@ class App:
                 process.wait()
 
 
+def short_folder(mode):
+    """A new folder with a short path (a socket's path is at most 107 bytes)."""
+    folder = Path(tempfile.mkdtemp(prefix="vesk-test-", dir="/tmp"))
+    folder.chmod(mode)
+    return folder
+
+
 @pytest.fixture
-def app(scenario, tmp_path):
+def runtime_dir():
+    """A private runtime folder, as the system gives each user in XDG_RUNTIME_DIR."""
+    folder = short_folder(0o700)
+    yield folder
+    shutil.rmtree(folder)
+
+
+@pytest.fixture
+def app(scenario, tmp_path, runtime_dir):
+    """Makes single-instance launchers; by default their objects live in `runtime_dir`/vesk."""
     made = []
 
-    def make(*args, **kwargs):
-        made.append(App(scenario, tmp_path, *args, **kwargs))
+    def make(*args, env=None, private_folder=None, **kwargs):
+        if env is None:
+            env, private_folder = {"XDG_RUNTIME_DIR": str(runtime_dir)}, runtime_dir / "vesk"
+        made.append(App(scenario, tmp_path, *args, env=env, private_folder=private_folder, **kwargs))
         return made[-1]
     yield make
     for each in made:
@@ -234,41 +261,184 @@ def test_fifty_concurrent_later_launches_each_get_their_own_answer(app, round_nu
     assert running.stop() == [3]
 
 
-def send_reply_as(uid, block, thread_id, value):
-    """Posts an instance message to a thread's queue from a process running as `uid`."""
-    message_id = struct.unpack_from("<I", block.read_bytes(), 8)[0]
-    child = os.fork()
-    if child == 0:
-        try:
-            os.setuid(uid)
-            with socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM) as sender:
-                # The queue's name carries its owner's user, which is this test's (root).
-                sender.sendto(struct.pack("<II", message_id, value), f"\0vesk-thread-0-{thread_id}".encode())
-        finally:
-            os._exit(0)
-    os.waitpid(child, 0)
+needs_root = pytest.mark.skipif(os.getuid() != 0, reason="acts as another user")
+NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
 
 
-@pytest.mark.skipif(os.getuid() != 0, reason="needs to send as another user")
-def test_a_later_launch_takes_its_answer_from_its_own_user_only(app):
+def as_nobody(*command, **popen):
+    """Starts a command as the unprivileged user nobody."""
+    return subprocess.Popen([*NOBODY, *map(str, command)], **popen)
+
+
+# What another user tries against the objects of a running first instance, one line per try.
+PROBE = """
+import socket, sys
+block, folder, queue = sys.argv[1:]
+def attempt(action):
+    try:
+        action()
+        return "done"
+    except PermissionError:
+        return "refused"
+tries = [lambda: open(block, "rb").read(),
+         lambda: socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM).bind(folder + "/thread-1"),
+         lambda: socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM).sendto(b"12345678", queue)]
+print(" ".join(attempt(action) for action in tries))
+"""
+
+
+def send_answer_as(uid, queue, message_id, value):
+    """Sends an instance message to a thread's queue as `uid`, through a socket connected
+    beforehand: only that way can another user reach the queue at all."""
+    with socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM) as sender:
+        sender.connect(str(queue))
+        child = os.fork()
+        if child == 0:
+            try:
+                os.setuid(uid)
+                sender.send(struct.pack("<II", message_id, value))
+            finally:
+                os._exit(0)
+        os.waitpid(child, 0)
+
+
+@needs_root
+def test_another_user_can_neither_reach_the_objects_nor_answer_a_later_launch(app):
     running = app(NONE)
     running.start_first()
     later = running.start("x")
-    running.wait_until(lambda: later.poll() is None and running.block.exists(), "later launch")
+    queue = running.private_folder / f"thread-{later.pid}"
+    running.wait_until(queue.exists, "the later launch's queue")
     time.sleep(0.5)  # it waits for its answer now
-    send_reply_as(65534, running.block, later.pid, 99)  # another user: dropped
+    probe = as_nobody(sys.executable, "-c", PROBE, running.block, running.private_folder, queue,
+                      stdout=subprocess.PIPE, text=True)
+    assert probe.communicate(timeout=RUN_TIMEOUT)[0] == "refused refused refused\n"
+    message_id = struct.unpack_from("<I", running.block.read_bytes(), 8)[0]
+    send_answer_as(65534, queue, message_id, 99)  # handed a socket, another user is still dropped
     time.sleep(0.5)
     assert later.poll() is None
-    send_reply_as(os.getuid(), running.block, later.pid, 42)
+    send_answer_as(os.getuid(), queue, message_id, 42)
     assert later.wait(timeout=RUN_TIMEOUT) == 42
     assert running.stop() == [3, 42]
+    assert sorted(path.name for path in running.private_folder.iterdir()) == [], "names left behind"
+
+
+# A block another user made first and holds, as a running first instance would (a shared lock on
+# byte 1), filled with "S".
+SQUAT_BLOCK = """
+import fcntl, os, struct, sys
+os.umask(0)
+descriptor = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT, 0o666)
+os.write(descriptor, b"S" * 2100)
+fcntl.fcntl(descriptor, fcntl.F_OFD_SETLK, struct.pack("hhqqi4x", fcntl.F_RDLCK, 0, 1, 1, 0))
+print("ready", flush=True)
+sys.stdin.read()
+"""
+
+
+@needs_root
+def test_a_block_another_user_made_first_in_shared_memory_changes_nothing(app):
+    running = app(INT)
+    squatted = Path("/dev/shm") / running.block_name
+    squatter = as_nobody(sys.executable, "-c", SQUAT_BLOCK, squatted, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                         text=True)
+    try:
+        assert squatter.stdout.readline() == "ready\n"
+        running.start_first("first")
+        assert running.later("code=5", "private").code == 5
+        assert running.later("code=6").code == 6
+        assert running.secondary_calls() == [["code=5", "private"], ["code=6"]]
+        assert running.stop() == [3]
+        assert running.main_calls() == [["first"]]
+        assert squatted.read_bytes() == b"S" * 2100
+    finally:
+        squatter.stdin.close()
+        squatter.wait(timeout=RUN_TIMEOUT)
+        squatted.unlink(missing_ok=True)
+
+
+@pytest.fixture
+def shared_tmp():
+    """A temporary folder every user may write to, as /tmp."""
+    folder = short_folder(0o1777)
+    yield folder
+    shutil.rmtree(folder)
+
+
+def fallback_folder(temporary):
+    return temporary / f"vesk-{os.getuid()}"
+
+
+@needs_root
+@pytest.mark.parametrize("runtime_mode, runtime_owner", [
+    (None, None),          # no runtime folder named
+    (0o700, 65534),        # another user's
+    (0o755, 0),            # others may enter it
+])
+def test_without_a_private_runtime_folder_the_objects_live_in_a_private_folder_in_tmpdir(
+        app, shared_tmp, runtime_mode, runtime_owner):
+    runtime = ""
+    if runtime_mode is not None:
+        runtime = shared_tmp / "runtime"
+        runtime.mkdir(mode=runtime_mode)
+        runtime.chmod(runtime_mode)
+        os.chown(runtime, runtime_owner, runtime_owner)
+    folder = fallback_folder(shared_tmp)
+    running = app(INT, env={"XDG_RUNTIME_DIR": str(runtime), "TMPDIR": str(shared_tmp)}, private_folder=folder)
+    running.start_first("first")
+    for (path, mode) in [(folder, 0o40700), (running.block, 0o100600)]:
+        status = path.lstat()
+        assert (status.st_mode, status.st_uid) == (mode, 0), path
+    assert running.later("code=4").code == 4
+    assert running.secondary_calls() == [["code=4"]]
+    assert running.stop() == [3]
+    if runtime:
+        assert list(runtime.iterdir()) == []
+
+
+def tree(folder):
+    """Every path under `folder` with what it is: the target of a link, the bytes of a file."""
+    found = {}
+    for path in sorted(folder.rglob("*")):
+        found[path] = os.readlink(path) if path.is_symlink() else path.read_bytes() if path.is_file() else "folder"
+    return found
+
+
+# Made before the launches, in the temporary folder $T, where the user's folder is $F and the
+# block would be $B.
+NOT_PRIVATE = {
+    "another user's folder": (True, 'mkdir -m 700 "$F"'),
+    "another user's folder open to all": (True, 'mkdir -m 777 "$F"'),
+    "a link to another user's folder": (True, 'mkdir -m 700 "$T/elsewhere" && ln -s "$T/elsewhere" "$F"'),
+    "this user's folder open to others": (False, 'mkdir -m 755 "$F"'),
+    "another user's block": (False, 'mkdir -m 700 "$F" && printf S > "$B" && chmod 600 "$B" && chown nobody "$B"'),
+    "this user's block others may read": (False, 'mkdir -m 700 "$F" && printf S > "$B" && chmod 640 "$B"'),
+    "this user's block others may write": (False, 'mkdir -m 700 "$F" && printf S > "$B" && chmod 602 "$B"'),
+}
+
+
+@needs_root
+@pytest.mark.parametrize("case", NOT_PRIVATE)
+def test_objects_that_are_not_the_users_alone_give_independent_launches(app, shared_tmp, case):
+    by_nobody, command = NOT_PRIVATE[case]
+    folder = fallback_folder(shared_tmp)
+    running = app(VOID, env={"XDG_RUNTIME_DIR": "", "TMPDIR": str(shared_tmp)}, private_folder=folder)
+    made = subprocess.run([*(NOBODY if by_nobody else []), "sh", "-c", command],
+                          env=dict(os.environ, T=str(shared_tmp), F=str(folder), B=str(running.block)))
+    assert made.returncode == 0
+    before = tree(shared_tmp)
+    running.start_first("one")
+    running.start_first("two")
+    assert running.stop() == [3, 3]
+    assert running.calls() == [("main", ["one"]), ("main", ["two"])]
+    assert tree(shared_tmp) == before
 
 
 def test_a_later_launchs_log_says_it_handed_its_arguments_over(app, tmp_path):
     running = app(INT)
     running.start_first("first")
     log = tmp_path / "later.log"
-    later = running.scenario.run("a", env={"VESK_LOG": str(log)})
+    later = running.later("a", env={"VESK_LOG": str(log)})
     assert later.code == 7
     lines = log.read_text(encoding="utf-8").splitlines()
     assert ("single instance: the first instance runs; this launch hands it the arguments and waits for its "

@@ -1,15 +1,21 @@
 // The host's instance objects.
 //
-// The shared block is a POSIX shared memory object named after the block. Windows keeps a named
-// mapping exactly as long as some process holds it; here every holder keeps a shared lock on
-// byte 1 of it for as long as it holds the block, and the decision "first or later" is taken
-// under an exclusive lock on byte 0: whoever finds byte 1 free holds the only reference and
-// starts the block afresh. The locks are open-file-description locks, which the system drops
-// when their process ends, so a block left by a crashed first instance makes the next launch the
-// first instance. The last holder removes the name. The guard is a lock on byte 2.
+// They live in the user's private folder (see private_folder.h): a name in a place that other
+// users share, such as /dev/shm or the abstract socket namespace, could be taken by one of them
+// first, who would then read the arguments of every later launch or leave them waiting.
 //
-// Thread messages are datagrams to a socket of the receiving thread, bound to an abstract name
-// made of the user and the thread id; such names vanish with their socket.
+// The shared block is a file in that folder named after the block, made with mode 0600 and used
+// only if nobody else may read or write it. Windows keeps a named mapping exactly as long as some
+// process holds it; here every holder keeps a shared lock on byte 1 of it for as long as it holds
+// the block, and the decision "first or later" is taken under an exclusive lock on byte 0:
+// whoever finds byte 1 free holds the only reference and starts the block afresh. The locks are
+// open-file-description locks, which the system drops when their process ends, so a block left by
+// a crashed first instance makes the next launch the first instance. The last holder removes the
+// name. The guard is a lock on byte 2.
+//
+// Thread messages are datagrams to a socket of the receiving thread, "thread-<id>" in the folder.
+// Its thread removes the name when it ends; one left by a process that ended without doing so
+// is replaced when a thread of the same id (which then cannot be alive) makes its queue.
 //
 // Another process is watched through a process descriptor. The host cannot read the exit code
 // of a process that is not its child, so the first instance keeps its own in the 8 bytes after
@@ -17,6 +23,8 @@
 #include "platform/instance_objects.h"
 
 #include "platform/posix/kernel_object.h"
+#include "platform/posix/owned_handles.h"
+#include "platform/posix/private_folder.h"
 
 #include <atomic>
 #include <cerrno>
@@ -66,13 +74,36 @@ bool lockByte(int descriptor, off_t byte, short type, bool wait) {
     }
 }
 
-// The shared memory name of a block: one leading "/" and no other.
-std::string memoryNameOf(const WideString& name) {
-    std::string text = "/" + toUtf8(name);
-    for (std::size_t i = 1; i < text.size(); ++i)
-        if (text[i] == '/')
-            text[i] = '_';
-    return text;
+// The file of a block in the folder: its name with every "/" made "_".
+std::string blockPathOf(const std::string& folder, const WideString& name) {
+    std::string fileName = toUtf8(name);
+    for (char& unit : fileName)
+        if (unit == '/')
+            unit = '_';
+    return folder + "/" + fileName;
+}
+
+// Only a block that is this user's alone may carry the user's arguments and answers.
+bool isPrivateBlock(int descriptor) {
+    struct stat status {};
+    return fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && privateToUser(status);
+}
+
+// A thread's message queue in the folder.
+std::string queuePath(const std::string& folder, const std::string& threadId) { return folder + "/thread-" + threadId; }
+
+// At the process's exit, threads that still run (the listener, when the application ends through
+// System.exit) leave their queues' names behind: a name with the id of a thread of this process
+// is that thread's, as no other live thread has its id. The folder is decided before the exit
+// handler that calls this is registered, so it is still there when the handler runs.
+void removeQueuesOfThisProcess() {
+    const std::string& folder = privateInstanceFolder();
+    const OwnedDirectory threads(folder.empty() ? nullptr : opendir("/proc/self/task"));
+    if (!threads)
+        return;
+    while (const dirent* thread = readdir(threads.get()))
+        if (thread->d_name[0] != '.')
+            unlink(queuePath(folder, thread->d_name).c_str());
 }
 
 class SharedBlock;
@@ -81,14 +112,15 @@ std::atomic<SharedBlock*> heldBlock{nullptr};
 
 class SharedBlock : public KernelObject {
   public:
-    SharedBlock(std::string name, int descriptor, bool created)
-        : name_(std::move(name)), descriptor_(descriptor), created_(created) {
+    SharedBlock(std::string path, int descriptor, bool created)
+        : path_(std::move(path)), descriptor_(descriptor), created_(created) {
         heldBlock = this;
         // An application usually ends through System.exit, inside the VM, where no teardown runs:
-        // the name is given up at the process's exit then.
+        // the names are given up at the process's exit then.
         static const bool registered = std::atexit([] {
                                            if (SharedBlock* block = heldBlock.exchange(nullptr))
                                                block->removeNameIfLast();
+                                           removeQueuesOfThisProcess();
                                        }) == 0;
         (void)registered;
     }
@@ -107,11 +139,11 @@ class SharedBlock : public KernelObject {
     void removeNameIfLast() {
         lockByte(descriptor_, decisionByte, F_WRLCK, true);
         if (lockByte(descriptor_, holderByte, F_WRLCK, false))
-            shm_unlink(name_.c_str());
+            unlink(path_.c_str());
         lockByte(descriptor_, decisionByte, F_UNLCK, false);
     }
 
-    std::string name_;
+    std::string path_;
     int descriptor_;
     bool created_;
 };
@@ -129,20 +161,27 @@ struct Guard : KernelObject {
 
 // --- thread messages ---------------------------------------------------------------------------
 
-sockaddr_un queueAddress(std::uint32_t threadId, socklen_t& length) {
-    sockaddr_un address{};
+// False when the user has no private folder.
+bool queueAddress(std::uint32_t threadId, sockaddr_un& address, socklen_t& length) {
+    const std::string& folder = privateInstanceFolder();
+    if (folder.empty())
+        return false;
+    const std::string path = queuePath(folder, std::to_string(threadId)); // fits: the folder leaves room
+    address = {};
     address.sun_family = AF_UNIX;
-    const std::string name = "vesk-thread-" + std::to_string(getuid()) + "-" + std::to_string(threadId);
-    std::memcpy(address.sun_path + 1, name.data(), name.size()); // sun_path[0] stays 0: abstract
-    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    return address;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+    return true;
 }
 
 struct MessageQueue {
     int descriptor = -1;
+    std::string boundPath; // removed with the queue
     ~MessageQueue() {
         if (descriptor >= 0)
             close(descriptor);
+        if (!boundPath.empty())
+            unlink(boundPath.c_str());
     }
 };
 thread_local MessageQueue ownQueue;
@@ -187,8 +226,8 @@ bool receive(ThreadMessage& received, bool wait) {
             continue;
         if (length < 0)
             return false;
-        // Anyone on the machine can send to an abstract name: only the user's own processes
-        // talk to a launcher, as on Windows only its own desktop's may. Anything else is dropped.
+        // Only the user's own processes talk to a launcher, as on Windows only its own desktop's
+        // may. The folder already keeps others out; a datagram from anyone else is dropped.
         if (length == static_cast<ssize_t>(sizeof(datagram)) && fromThisUser(header)) {
             received = {datagram.message, datagram.wParam};
             return true;
@@ -264,13 +303,18 @@ class WatchedProcess : public KernelObject {
 } // namespace
 
 NativeHandle createSharedBlock(const WideString& name, std::uint32_t size, bool& existed) {
-    const std::string memoryName = memoryNameOf(name);
+    const std::string& folder = privateInstanceFolder();
+    if (folder.empty())
+        return nullptr;
+    const std::string path = blockPathOf(folder, name);
     for (;;) {
-        const int descriptor = shm_open(memoryName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (descriptor < 0)
             return nullptr;
+        // Checked before its locks are waited for: a block that is not private is never used.
         struct stat status {};
-        if (!lockByte(descriptor, decisionByte, F_WRLCK, true) || fstat(descriptor, &status) != 0) {
+        if (!isPrivateBlock(descriptor) || !lockByte(descriptor, decisionByte, F_WRLCK, true) ||
+            fstat(descriptor, &status) != 0) {
             close(descriptor);
             return nullptr;
         }
@@ -293,7 +337,7 @@ NativeHandle createSharedBlock(const WideString& name, std::uint32_t size, bool&
             close(descriptor);
             return nullptr;
         }
-        return handleOf(new SharedBlock(memoryName, descriptor, !existed));
+        return handleOf(new SharedBlock(path, descriptor, !existed));
     }
 }
 
@@ -388,18 +432,22 @@ std::uint32_t registerMessage(const WideString& name) {
 void createMessageQueue() {
     if (ownQueue.descriptor >= 0)
         return;
+    sockaddr_un address{};
+    socklen_t length = 0;
+    if (!queueAddress(currentThreadId(), address, length))
+        return;
     const int descriptor = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (descriptor < 0)
         return;
     const int passCredentials = 1;
-    socklen_t length = 0;
-    const sockaddr_un address = queueAddress(currentThreadId(), length);
+    unlink(address.sun_path); // left by an ended thread of the same id: no live one has it
     if (setsockopt(descriptor, SOL_SOCKET, SO_PASSCRED, &passCredentials, sizeof(passCredentials)) != 0 ||
         bind(descriptor, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
         close(descriptor);
         return;
     }
     ownQueue.descriptor = descriptor;
+    ownQueue.boundPath = address.sun_path;
 }
 
 bool postThreadMessage(std::uint32_t threadId, std::uint32_t message, std::uint32_t wParam) {
@@ -408,8 +456,10 @@ bool postThreadMessage(std::uint32_t threadId, std::uint32_t message, std::uint3
         sender.descriptor = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (sender.descriptor < 0)
         return false;
+    sockaddr_un address{};
     socklen_t length = 0;
-    const sockaddr_un address = queueAddress(threadId, length);
+    if (!queueAddress(threadId, address, length))
+        return false;
     const Datagram datagram{message, wParam};
     for (;;) {
         const ssize_t sent = sendto(sender.descriptor, &datagram, sizeof(datagram), MSG_DONTWAIT | MSG_NOSIGNAL,
