@@ -68,7 +68,8 @@ TEST_F(SettingsModelTest, ReadsEveryLaunchKeyWithItsComparison) {
     EXPECT_FALSE(context.isService); // "service" is compared exactly
     EXPECT_TRUE(context.failureCheck);
     EXPECT_TRUE(context.overrideWorkingDir);
-    EXPECT_EQ(context.pairProduct, u"run64.exe");
+    // Taken from the launcher's folder, never from the current directory.
+    EXPECT_EQ(context.pairProduct, fromUtf8((folder_.path() / "app" / "run64.exe").string()));
     EXPECT_FALSE(context.pairReturnCode);
 }
 
