@@ -225,6 +225,17 @@ TEST(ResourceWriter, RefusesSignedImagesAndImagesWithTrailingData) {
     EXPECT_NE(error.find("more than 20000 resources"), std::string::npos) << error;
     EXPECT_EQ(unchanged, launcher);
 
+    // Unknown data after the resources asks for a new section, but the spare header bytes where
+    // its header would go are in use (found by fuzzing: they were overwritten).
+    Bytes headersFull = launcher;
+    writeU32(headersFull, image.dataDirectoryOffset + kBaseRelocationDirectory * 8, 0);
+    writeU32(headersFull, image.dataDirectoryOffset + kBaseRelocationDirectory * 8 + 4, 0);
+    headersFull[image.sectionTableOffset + image.sections.size() * kSectionHeaderSize + 20] = 4;
+    const Bytes headersFullBefore = headersFull;
+    EXPECT_FALSE(writeResourceTree(headersFull, tree, error));
+    EXPECT_NE(error.find("headers have no room for another section"), std::string::npos) << error;
+    EXPECT_EQ(headersFull, headersFullBefore);
+
     Bytes noResources = launcher;
     writeU32(noResources, image.dataDirectoryOffset + kResourceDirectory * 8, 0);
     writeU32(noResources, image.dataDirectoryOffset + kResourceDirectory * 8 + 4, 0);
