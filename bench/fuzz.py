@@ -35,7 +35,7 @@ def run_target(build: Path, target: str, corpus: Path, runs: int, seconds: int) 
     findings.mkdir(parents=True, exist_ok=True)
     before = {p.name for p in findings.iterdir()}
     command = [str(build / "tests" / "fuzz" / f"fuzz_{target}"), f"-runs={runs}", "-print_final_stats=1",
-               "-rss_limit_mb=1024", f"-artifact_prefix={findings}/", str(corpus)]
+               "-rss_limit_mb=1024", "-timeout=20", f"-artifact_prefix={findings}/", str(corpus)]
     if seconds:
         command.insert(1, f"-max_total_time={seconds}")
     started = time.monotonic()

@@ -11,16 +11,26 @@ constexpr std::uint16_t kPe32Magic = 0x10B;
 constexpr std::uint16_t kPe32PlusMagic = 0x20B;
 constexpr std::size_t kCoffHeaderSize = 20;
 constexpr std::uint32_t kMaximumDirectories = 16;
+constexpr std::size_t kDebugEntrySize = 28;
+
+const char* const kDirectoryNames[kMaximumDirectories] = {
+    "export directory",     "import directory",       "resource directory", "exception directory",
+    "certificate table",    "base relocations",       "debug directory",    "architecture directory",
+    "global pointer",       "TLS directory",          "load configuration", "bound import directory",
+    "import address table", "delay import directory", "CLR runtime header", "reserved directory"};
 
 } // namespace
 
 const SectionHeader* PeImage::sectionAt(std::uint32_t rva) const {
-    for (const SectionHeader& section : sections) {
-        const std::uint64_t span = std::max(section.virtualSize, section.sizeOfRawData);
-        if (rva >= section.virtualAddress && rva < section.virtualAddress + span)
-            return &section;
-    }
-    return nullptr;
+    // readPeImage() keeps the sections in address order without overlap: only the last one that
+    // starts at or below `rva` can hold it.
+    const auto after = std::upper_bound(sections.begin(), sections.end(), rva,
+                                        [](std::uint32_t a, const SectionHeader& s) { return a < s.virtualAddress; });
+    if (after == sections.begin())
+        return nullptr;
+    const SectionHeader& section = *std::prev(after);
+    const std::uint64_t span = std::max(section.virtualSize, section.sizeOfRawData);
+    return rva < section.virtualAddress + span ? &section : nullptr;
 }
 
 std::optional<std::size_t> PeImage::fileOffsetOf(std::uint32_t rva, std::uint32_t length) const {
@@ -112,6 +122,38 @@ bool readPeImage(const Bytes& file, PeImage& image, std::string& error) {
     if (previousEnd > image.sizeOfImage)
         return fail(error, "damaged PE image (the sections reach beyond SizeOfImage)");
     return true;
+}
+
+std::vector<ImageTable> imageTables(const Bytes& file, const PeImage& image) {
+    // Bytes at an address below the first section are the headers, mapped as they lie in the file.
+    const auto located = [&](std::uint32_t rva, std::uint32_t size) -> std::optional<std::size_t> {
+        if (rva + std::uint64_t{size} <= image.sizeOfHeaders &&
+            (image.sections.empty() || rva + std::uint64_t{size} <= image.sections.front().virtualAddress))
+            return rva;
+        return image.fileOffsetOf(rva, size);
+    };
+    std::vector<ImageTable> tables;
+    for (std::size_t index = 0; index < image.directories.size(); ++index) {
+        const DataDirectory& entry = image.directories[index];
+        if (index == kResourceDirectory || index == kCertificateDirectory || entry.size == 0)
+            continue;
+        tables.push_back({std::string("the ") + kDirectoryNames[index], index, entry.rva, entry.size,
+                          located(entry.rva, entry.size)});
+    }
+    const std::uint32_t entryPoint = readU32(file, image.optionalHeaderOffset + kEntryPointField);
+    if (entryPoint != 0)
+        tables.push_back({"the entry point", kNoDirectory, entryPoint, 1, located(entryPoint, 1)});
+    const DataDirectory debug = image.directory(kDebugDirectory);
+    if (const std::optional<std::size_t> at = located(debug.rva, debug.size))
+        for (std::size_t entry = *at; entry + kDebugEntrySize <= *at + debug.size; entry += kDebugEntrySize) {
+            const std::uint32_t size = readU32(file, entry + 16);
+            const std::uint32_t rva = readU32(file, entry + 20);
+            const std::uint32_t offset = readU32(file, entry + 24);
+            if (size != 0 && (rva != 0 || offset != 0))
+                tables.push_back({"the debug data", kNoDirectory, rva, size,
+                                  rva != 0 ? located(rva, size) : std::optional<std::size_t>(offset)});
+        }
+    return tables;
 }
 
 std::uint32_t peChecksum(const Bytes& file, std::size_t checksumOffset) {

@@ -12,6 +12,7 @@ namespace vesk::pack {
 inline constexpr std::size_t kResourceDirectory = 2;
 inline constexpr std::size_t kCertificateDirectory = 4;
 inline constexpr std::size_t kBaseRelocationDirectory = 5;
+inline constexpr std::size_t kDebugDirectory = 6;
 
 struct SectionHeader {
     std::string name;
@@ -55,12 +56,27 @@ struct PeImage {
 
 // Offsets inside the optional header, the same for PE32 and PE32+.
 inline constexpr std::size_t kSizeOfInitializedDataField = 8;
+inline constexpr std::size_t kEntryPointField = 16;
 inline constexpr std::size_t kSizeOfImageField = 56;
 inline constexpr std::size_t kCheckSumField = 64;
 inline constexpr std::size_t kSectionHeaderSize = 40;
 
 // Reads and checks the layout; false with a message when `file` is not a PE image it can rewrite.
 bool readPeImage(const Bytes& file, PeImage& image, std::string& error);
+
+// What the loader or a debugger finds by address in an image, other than the resources and the
+// certificates: each data directory's table (the base relocations among them), the entry point,
+// and the data each debug directory entry points at.
+struct ImageTable {
+    std::string what;          // e.g. "the import directory"
+    std::size_t directory = 0; // its data directory's index; kNoDirectory for the others
+    std::uint32_t rva = 0;     // 0 when it is not mapped (debug data found by file offset only)
+    std::uint32_t size = 0;
+    std::optional<std::size_t> fileOffset; // where its bytes lie in the file, when they do
+};
+inline constexpr std::size_t kNoDirectory = ~std::size_t{0};
+
+std::vector<ImageTable> imageTables(const Bytes& file, const PeImage& image);
 
 // The header checksum over the whole file, as the system's CheckSumMappedFile computes it (the
 // checksum field itself counts as zero).

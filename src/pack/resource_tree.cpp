@@ -4,6 +4,7 @@
 #include "core/text.h"
 
 #include <algorithm>
+#include <map>
 
 namespace vesk::pack {
 
@@ -15,18 +16,42 @@ constexpr std::size_t kEntrySize = 8;
 constexpr std::size_t kDataEntrySize = 16;
 constexpr std::size_t kDataAlignment = 8;
 constexpr std::uint32_t kInitializedReadOnlyData = 0x40000040;
-// Bounds on what a damaged directory could make the reader copy (entries may be shared).
+// Far more than any real image holds; the callers search the list once per change.
 constexpr std::size_t kMaximumResources = 20000;
+// What the reader may copy out of the file (names and data), as a multiple of the file's size.
+constexpr std::size_t kCopyBudgetPerFileByte = 4;
 
 char16_t asciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
+// Reads the directory within bounds that no damaged or hostile one can stretch. Every table is
+// read once: one reached twice, or lying across another, is refused, which in a tree only damage
+// or malice makes, so no more entries are visited than the section has room for. Every byte
+// copied out of the file (a name each time it is read and each time a resource keeps it, and the
+// data) counts against a budget of a few times the file's size, as entries may share names and
+// data.
 struct DirectoryReader {
     const Bytes& file;
     const PeImage& image;
     std::size_t base = 0;  // file offset of the root directory
     std::size_t limit = 0; // end of the resource section's raw data
-    std::size_t totalData = 0;
     std::string& error;
+    std::map<std::size_t, std::size_t> tables; // the start and end of every table read so far
+    std::size_t copied = 0;
+
+    bool charge(std::size_t bytes) {
+        copied += bytes;
+        if (copied > kCopyBudgetPerFileByte * file.size())
+            return fail(error, "damaged resource directory (entries share names or data beyond reason)");
+        return true;
+    }
+
+    bool claimTable(std::size_t start, std::size_t end) {
+        const auto next = tables.lower_bound(start);
+        if ((next != tables.end() && next->first < end) || (next != tables.begin() && std::prev(next)->second > start))
+            return fail(error, "damaged resource directory (a table is reached twice or lies across another)");
+        tables.emplace(start, end);
+        return true;
+    }
 
     bool readName(std::uint32_t field, ResourceName& name) {
         if ((field & kHighBit) == 0) {
@@ -41,6 +66,8 @@ struct DirectoryReader {
         const std::uint16_t length = readU16(file, at);
         if (length == 0 || !fits(limit, at + 2, length * 2u))
             return fail(error, "damaged resource directory (a name is cut short)");
+        if (!charge(length * 2u))
+            return false;
         for (std::uint16_t i = 0; i < length; ++i)
             name.text.push_back(static_cast<char16_t>(readU16(file, at + 2 + i * 2u)));
         return true;
@@ -54,6 +81,8 @@ struct DirectoryReader {
         const std::size_t count = std::size_t{readU16(file, at + 12)} + readU16(file, at + 14);
         if (!fits(limit, at + kDirectorySize, count * kEntrySize))
             return fail(error, "damaged resource directory (a table is cut short)");
+        if (!claimTable(at, at + kDirectorySize + count * kEntrySize))
+            return false;
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t entry = at + kDirectorySize + i * kEntrySize;
             ResourceName name;
@@ -70,6 +99,7 @@ struct DirectoryReader {
         return true;
     }
 
+    // The resource's data, its type's and its name's text each counted as copied again.
     bool readData(std::uint32_t field, Resource& resource) {
         if ((field & kHighBit) != 0)
             return fail(error, "damaged resource directory (a table where data belongs)");
@@ -83,9 +113,8 @@ struct DirectoryReader {
             size == 0 ? std::optional<std::size_t>(0) : image.fileOffsetOf(rva, size);
         if (!offset)
             return fail(error, "damaged resource directory (resource data lies outside the image's sections)");
-        totalData += size;
-        if (totalData > 4 * file.size())
-            return fail(error, "damaged resource directory (entries share data beyond reason)");
+        if (!charge(size + 2 * (resource.type.text.size() + resource.name.text.size())))
+            return false;
         resource.data.assign(file.begin() + static_cast<std::ptrdiff_t>(*offset),
                              file.begin() + static_cast<std::ptrdiff_t>(*offset + size));
         return true;
@@ -181,8 +210,8 @@ bool readResourceTree(const Bytes& file, const PeImage& image, ResourceTree& tre
     if (!section || !root)
         return fail(error, "damaged PE image (the resource directory lies outside its sections)");
 
-    DirectoryReader reader{file, image, *root, section->pointerToRawData + std::size_t{section->sizeOfRawData},
-                           0,    error};
+    DirectoryReader reader{file,  image, *root, section->pointerToRawData + std::size_t{section->sizeOfRawData},
+                           error, {},    0};
     return reader.forEachEntry(0, [&](const ResourceName& type, std::uint32_t typeField) {
         std::uint32_t typeTable = 0;
         return reader.subdirectory(typeField, typeTable) &&
@@ -285,21 +314,42 @@ Bytes serializeResourceTree(const ResourceTree& tree, std::uint32_t sectionRva) 
 
 namespace {
 
-// The last section, when it holds the base relocations and nothing else and follows the resource
-// section directly in memory and in the file; null otherwise.
+constexpr std::uint64_t kNoEnd = ~std::uint64_t{0};
+// Older Windows (XP) loads no image with more sections.
+constexpr std::size_t kMaximumSections = 96;
+
+struct Span {
+    std::uint64_t from = 0;
+    std::uint64_t to = kNoEnd;
+
+    bool overlaps(std::uint64_t start, std::uint64_t length) const {
+        return length != 0 && start < to && from < start + length;
+    }
+};
+
+// The first table whose bytes lie in `memory` or in `fileBytes`, leaving out the base relocations
+// when the writer moves them.
+const ImageTable* tableWithin(const std::vector<ImageTable>& tables, Span memory, Span fileBytes,
+                              bool relocationsMove) {
+    for (const ImageTable& table : tables) {
+        if (relocationsMove && table.directory == kBaseRelocationDirectory)
+            continue;
+        if ((table.rva != 0 && memory.overlaps(table.rva, table.size)) ||
+            (table.fileOffset && fileBytes.overlaps(*table.fileOffset, table.size)))
+            return &table;
+    }
+    return nullptr;
+}
+
+// The last section, when it holds the base relocations and follows the resource section directly
+// in memory and in the file, with no other section after the resources; null otherwise.
 const SectionHeader* movableRelocations(const PeImage& image, const SectionHeader& resources) {
     if (image.sections.size() < 2 || &image.sections[image.sections.size() - 2] != &resources)
         return nullptr;
     const SectionHeader& last = image.sections.back();
     const DataDirectory relocations = image.directory(kBaseRelocationDirectory);
-    const bool holdsOnlyRelocations = relocations.size != 0 && relocations.rva == last.virtualAddress &&
-                                      relocations.size <= last.virtualSize && last.sizeOfRawData != 0;
-    for (std::size_t index = 0; index < image.directories.size(); ++index) {
-        const DataDirectory& entry = image.directories[index];
-        if (index != kBaseRelocationDirectory && index != kCertificateDirectory && entry.size != 0 &&
-            entry.rva + std::uint64_t{entry.size} > last.virtualAddress)
-            return nullptr; // another table lies in or after it
-    }
+    const bool holdsRelocations = relocations.size != 0 && relocations.rva == last.virtualAddress &&
+                                  relocations.size <= last.virtualSize && last.sizeOfRawData != 0;
     for (const SectionHeader& section : image.sections)
         if (&section != &last && &section != &resources &&
             (section.virtualAddress >= resources.virtualAddress ||
@@ -310,7 +360,56 @@ const SectionHeader* movableRelocations(const PeImage& image, const SectionHeade
         resources.sizeOfRawData != 0 &&
         resources.pointerToRawData + std::uint64_t{resources.sizeOfRawData} == last.pointerToRawData &&
         last.pointerToRawData + std::size_t{last.sizeOfRawData} == image.imageEnd;
-    return holdsOnlyRelocations && adjacent ? &last : nullptr;
+    return holdsRelocations && adjacent ? &last : nullptr;
+}
+
+// True when the resource section is the image's last, in memory and in the file.
+bool resourcesComeLast(const PeImage& image, const SectionHeader& resources, std::uint32_t directoryRva) {
+    const SectionHeader& last = image.sections.back();
+    if (&resources != &last || last.virtualAddress != directoryRva || last.sizeOfRawData == 0 ||
+        last.pointerToRawData + std::size_t{last.sizeOfRawData} != image.imageEnd)
+        return false;
+    for (const SectionHeader& section : image.sections)
+        if (&section != &last && section.sizeOfRawData != 0 &&
+            section.pointerToRawData + std::uint64_t{section.sizeOfRawData} > last.pointerToRawData)
+            return false;
+    return true;
+}
+
+// Where the written resources go.
+struct Placement {
+    std::size_t header = 0; // the file offset of their section header
+    bool addsSection = false;
+    std::uint32_t rva = 0;
+    std::size_t rawOffset = 0;
+    std::uint32_t replacedRawSize = 0;               // the raw data of the section they replace
+    const SectionHeader* movedRelocations = nullptr; // the relocations, to follow them
+};
+
+// A new last section, its header in the spare bytes after the section table: true when those
+// bytes are free (zero, before any section's data, no table of the image among them).
+bool placeInNewSection(const Bytes& file, const PeImage& image, const std::vector<ImageTable>& tables,
+                       Placement& place) {
+    const std::size_t slot = image.sectionTableOffset + image.sections.size() * kSectionHeaderSize;
+    std::size_t firstData = image.sizeOfHeaders;
+    for (const SectionHeader& section : image.sections)
+        if (section.sizeOfRawData != 0)
+            firstData = std::min<std::size_t>(firstData, section.pointerToRawData);
+    if (slot + kSectionHeaderSize > firstData || image.sections.size() >= kMaximumSections ||
+        tableWithin(tables, {kNoEnd, kNoEnd}, {slot, slot + kSectionHeaderSize}, false) ||
+        std::any_of(file.begin() + static_cast<std::ptrdiff_t>(slot),
+                    file.begin() + static_cast<std::ptrdiff_t>(slot + kSectionHeaderSize),
+                    [](std::uint8_t b) { return b != 0; }))
+        return false;
+    std::uint64_t end = 0;
+    for (const SectionHeader& section : image.sections)
+        end = std::max<std::uint64_t>(end, section.virtualAddress +
+                                               std::uint64_t{std::max(section.virtualSize, section.sizeOfRawData)});
+    place.header = slot;
+    place.addsSection = true;
+    place.rva = static_cast<std::uint32_t>(alignUp(end, image.sectionAlignment));
+    place.rawOffset = static_cast<std::size_t>(alignUp(image.imageEnd, image.fileAlignment));
+    return true;
 }
 
 } // namespace
@@ -328,96 +427,84 @@ bool writeResourceTree(Bytes& file, const ResourceTree& tree, std::string& error
     const SectionHeader* resourceSection = directory.rva == 0 ? nullptr : image.sectionAt(directory.rva);
     if (!resourceSection)
         return fail(error, "the image has no resource section");
+    if (tree.resources.size() > kMaximumResources)
+        return fail(error, "more than " + std::to_string(kMaximumResources) + " resources");
+    const SectionHeader& resources = *resourceSection;
+    const std::vector<ImageTable> tables = imageTables(file, image);
 
-    const SectionHeader& last = image.sections.back();
-    // In place only when nothing else lies in or after the section's bytes, in memory or in the file.
-    bool rewriteInPlace = resourceSection == &last && last.virtualAddress == directory.rva && last.sizeOfRawData != 0 &&
-                          last.pointerToRawData + std::size_t{last.sizeOfRawData} == image.imageEnd;
-    for (const SectionHeader& section : image.sections)
-        if (&section != &last && section.sizeOfRawData != 0 &&
-            section.pointerToRawData + std::uint64_t{section.sizeOfRawData} > last.pointerToRawData)
-            rewriteInPlace = false;
-    // The linker puts the base relocations after the resources. Nothing but their directory entry
-    // refers to where they lie (they hold the addresses of other sections' pages), so they can
-    // follow the rewritten resources instead of leaving the old resources behind as dead bytes.
-    const SectionHeader* relocations = movableRelocations(image, *resourceSection);
-    const std::size_t opt = image.optionalHeaderOffset;
-    std::uint32_t initializedData = readU32(file, opt + kSizeOfInitializedDataField);
+    // The resources are rewritten where they lie when they come last, and the base relocations the
+    // linker puts after them follow them: nothing but their directory entry refers to where they
+    // lie (they hold the addresses of other sections' pages). Both change every byte from the
+    // resource section on, so only when no other table of the image lies there (merged sections).
+    Placement place;
+    bool placed = false;
+    const SectionHeader* relocations =
+        resources.virtualAddress == directory.rva ? movableRelocations(image, resources) : nullptr;
+    if ((relocations || resourcesComeLast(image, resources, directory.rva)) &&
+        !tableWithin(tables, {resources.virtualAddress}, {resources.pointerToRawData}, relocations != nullptr)) {
+        placed = true;
+        place.header = resources.headerOffset;
+        place.rva = resources.virtualAddress;
+        place.rawOffset = resources.pointerToRawData;
+        place.replacedRawSize = resources.sizeOfRawData;
+        place.movedRelocations = relocations;
+    }
+    // Otherwise the old resources stay as they were, and a new last section takes the new ones.
+    if (!placed && !placeInNewSection(file, image, tables, place)) {
+        const ImageTable* among = tableWithin(
+            tables,
+            {resources.virtualAddress,
+             resources.virtualAddress + std::uint64_t{std::max(resources.virtualSize, resources.sizeOfRawData)}},
+            {resources.pointerToRawData, resources.pointerToRawData + std::uint64_t{resources.sizeOfRawData}}, false);
+        return fail(error, among ? "the image keeps " + among->what +
+                                       " among the resources, and its headers have no room for a new resource section"
+                                 : std::string("the image's headers have no room for another section"));
+    }
 
-    std::size_t header = 0;
-    std::uint32_t rva = 0;
-    std::size_t rawOffset = 0;
+    const Bytes section = serializeResourceTree(tree, place.rva);
+    const std::uint64_t rawSize = alignUp(section.size(), image.fileAlignment);
+    std::uint64_t imageSize = alignUp(std::uint64_t{place.rva} + section.size(), image.sectionAlignment);
+    const std::uint64_t relocationRva = imageSize;
+    const SectionHeader* moved = place.movedRelocations;
     Bytes relocationBytes;
-    if (relocations && resourceSection->virtualAddress == directory.rva) {
-        header = resourceSection->headerOffset;
-        rva = resourceSection->virtualAddress;
-        rawOffset = resourceSection->pointerToRawData;
-        initializedData -= resourceSection->sizeOfRawData;
-        relocationBytes.assign(file.begin() + relocations->pointerToRawData,
-                               file.begin() + relocations->pointerToRawData + relocations->sizeOfRawData);
-    } else if (rewriteInPlace) {
-        header = last.headerOffset;
-        rva = last.virtualAddress;
-        rawOffset = last.pointerToRawData;
-        initializedData -= last.sizeOfRawData;
-    } else {
-        const std::size_t tableEnd = image.sectionTableOffset + (image.sections.size() + 1) * kSectionHeaderSize;
-        std::size_t firstData = image.sizeOfHeaders;
-        for (const SectionHeader& section : image.sections)
-            if (section.sizeOfRawData != 0)
-                firstData = std::min<std::size_t>(firstData, section.pointerToRawData);
-        bool roomTaken = tableEnd > firstData || image.sections.size() >= 96;
-        for (const DataDirectory& entry : image.directories) // such as bound imports, kept in the headers
-            if (entry.size != 0 && entry.rva < tableEnd &&
-                entry.rva + std::uint64_t{entry.size} > tableEnd - kSectionHeaderSize)
-                roomTaken = true;
-        if (roomTaken)
-            return fail(error, "the image's headers have no room for another section");
-        header = tableEnd - kSectionHeaderSize;
-        std::uint64_t end = 0;
-        for (const SectionHeader& section : image.sections)
-            end = std::max<std::uint64_t>(end, section.virtualAddress +
-                                                   std::uint64_t{std::max(section.virtualSize, section.sizeOfRawData)});
-        rva = static_cast<std::uint32_t>(alignUp(end, image.sectionAlignment));
-        rawOffset = static_cast<std::size_t>(alignUp(image.imageEnd, image.fileAlignment));
+    if (moved) {
+        imageSize = alignUp(relocationRva + std::max(moved->virtualSize, moved->sizeOfRawData), image.sectionAlignment);
+        relocationBytes.assign(file.begin() + moved->pointerToRawData,
+                               file.begin() + moved->pointerToRawData + moved->sizeOfRawData);
+    }
+    if (place.rawOffset + rawSize + relocationBytes.size() > 0xFFFFFFFFull || imageSize > 0xFFFFFFFFull)
+        return fail(error, "the resources would make the image too large");
+
+    // Nothing is changed before this point, so a refusal leaves the image as it was.
+    const std::size_t opt = image.optionalHeaderOffset;
+    const std::uint32_t initializedData = readU32(file, opt + kSizeOfInitializedDataField) - place.replacedRawSize;
+    if (place.addsSection) {
         const char name[8] = {'.', 'r', 's', 'r', 'c', 0, 0, 0};
-        std::fill(file.begin() + static_cast<std::ptrdiff_t>(header),
-                  file.begin() + static_cast<std::ptrdiff_t>(header + kSectionHeaderSize), 0);
-        std::copy(name, name + 8, file.begin() + static_cast<std::ptrdiff_t>(header));
-        writeU32(file, header + 36, kInitializedReadOnlyData);
+        std::copy(name, name + 8, file.begin() + static_cast<std::ptrdiff_t>(place.header));
+        writeU32(file, place.header + 36, kInitializedReadOnlyData);
         const std::size_t sectionCountField = image.optionalHeaderOffset - 20 + 2;
         writeU16(file, sectionCountField, static_cast<std::uint16_t>(image.sections.size() + 1));
     }
-
-    const Bytes section = serializeResourceTree(tree, rva);
-    const std::uint64_t rawSize = alignUp(section.size(), image.fileAlignment);
-    std::uint64_t imageSize = alignUp(std::uint64_t{rva} + section.size(), image.sectionAlignment);
-    const std::uint64_t relocationRva = imageSize;
-    if (relocations)
-        imageSize = alignUp(relocationRva + std::max(relocations->virtualSize, relocations->sizeOfRawData),
-                            image.sectionAlignment);
-    if (rawOffset + rawSize + relocationBytes.size() > 0xFFFFFFFFull || imageSize > 0xFFFFFFFFull)
-        return fail(error, "the resources would make the image too large");
-    file.resize(rawOffset, 0);
+    file.resize(place.rawOffset, 0);
     file.insert(file.end(), section.begin(), section.end());
-    file.resize(static_cast<std::size_t>(rawOffset + rawSize), 0);
-    if (relocations) {
+    file.resize(static_cast<std::size_t>(place.rawOffset + rawSize), 0);
+    if (moved) {
         const std::uint32_t relocationRaw = static_cast<std::uint32_t>(file.size());
         file.insert(file.end(), relocationBytes.begin(), relocationBytes.end());
         const DataDirectory relocationDirectory = image.directory(kBaseRelocationDirectory);
-        writeU32(file, relocations->headerOffset + 12, static_cast<std::uint32_t>(relocationRva));
-        writeU32(file, relocations->headerOffset + 20, relocationRaw);
+        writeU32(file, moved->headerOffset + 12, static_cast<std::uint32_t>(relocationRva));
+        writeU32(file, moved->headerOffset + 20, relocationRaw);
         writeU32(file, image.dataDirectoryOffset + kBaseRelocationDirectory * 8,
-                 static_cast<std::uint32_t>(relocationRva + (relocationDirectory.rva - relocations->virtualAddress)));
+                 static_cast<std::uint32_t>(relocationRva + (relocationDirectory.rva - moved->virtualAddress)));
     }
 
-    writeU32(file, header + 8, static_cast<std::uint32_t>(section.size()));
-    writeU32(file, header + 12, rva);
-    writeU32(file, header + 16, static_cast<std::uint32_t>(rawSize));
-    writeU32(file, header + 20, static_cast<std::uint32_t>(rawOffset));
+    writeU32(file, place.header + 8, static_cast<std::uint32_t>(section.size()));
+    writeU32(file, place.header + 12, place.rva);
+    writeU32(file, place.header + 16, static_cast<std::uint32_t>(rawSize));
+    writeU32(file, place.header + 20, static_cast<std::uint32_t>(place.rawOffset));
     writeU32(file, opt + kSizeOfImageField, static_cast<std::uint32_t>(imageSize));
     writeU32(file, opt + kSizeOfInitializedDataField, initializedData + static_cast<std::uint32_t>(rawSize));
-    writeU32(file, image.dataDirectoryOffset + kResourceDirectory * 8, rva);
+    writeU32(file, image.dataDirectoryOffset + kResourceDirectory * 8, place.rva);
     writeU32(file, image.dataDirectoryOffset + kResourceDirectory * 8 + 4, static_cast<std::uint32_t>(section.size()));
     return true;
 }

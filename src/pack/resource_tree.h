@@ -52,17 +52,24 @@ struct ResourceTree {
     std::size_t remove(const ResourceName& type, const ResourceName& name);
 };
 
-// The image's resources; false with a message when the directory is missing or damaged.
+// The image's resources; false with a message when the directory is missing or damaged, or asks
+// for more work than its size can justify (tables shared or overlapping, names and data shared
+// beyond a few times the file's size).
 bool readResourceTree(const Bytes& file, const PeImage& image, ResourceTree& tree, std::string& error);
 
 // A resource section for the tree, to be mapped at `sectionRva`: directory tables, data entries,
 // name strings, then the data, each item aligned.
 Bytes serializeResourceTree(const ResourceTree& tree, std::uint32_t sectionRva);
 
-// Puts the tree into the image so that it stays valid: the resource section is rewritten in place
-// when it is the image's last, otherwise a new last section takes the resources. Updates the
-// section table, SizeOfImage, SizeOfInitializedData and the resource directory entry. Refuses a
-// signed image and one with data after its sections. The checksum is left to updatePeChecksum().
+// Puts the tree into the image so that it stays valid. The resource section is rewritten in place
+// when it is the image's last, or when only the base relocations follow it (they move behind the
+// new resources); but only when no other table of the image (imports, debug data, the entry
+// point...) lies in the bytes that change. Otherwise a new last section takes the resources and
+// the old ones stay as they were. Updates the section table, SizeOfImage, SizeOfInitializedData
+// and the resource and relocation directory entries. Refuses a signed image, one with data after
+// its sections, one that needs a new section when its headers have no room for it, and more
+// resources than readResourceTree() accepts; a refusal leaves `file` unchanged. The checksum is left to
+// updatePeChecksum().
 bool writeResourceTree(Bytes& file, const ResourceTree& tree, std::string& error);
 
 } // namespace vesk::pack

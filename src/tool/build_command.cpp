@@ -38,9 +38,11 @@ constexpr const char* kBuildHelp =
     "  --jar FILE                 appends the application's jar, for \"Embedded Jar\"\n"
     "\n"
     "Refused, with exit code 1 and nothing written: an input that is not a PE image or is\n"
-    "truncated, has no resource section, is already signed (sign after build) or carries data\n"
-    "after its sections; a damaged icon file; a malformed version number; an upgrade code or key\n"
-    "text that is not printable ASCII; a settings file that is not UTF-8; a jar that is not a zip.\n"
+    "truncated, has no resource section or a damaged one, is already signed (sign after build),\n"
+    "carries data after its sections, or keeps other tables among its resources with no room in\n"
+    "its headers for a new resource section; a damaged icon file; a malformed version number; an\n"
+    "upgrade code or key text that is not printable ASCII; a settings file that is not UTF-8; a jar\n"
+    "that is not a zip.\n"
     "Settings the launcher never reads from the block (the \"Product Information\" and \"Display\"\n"
     "sections, unknown sections and keys) are reported as warnings.\n";
 

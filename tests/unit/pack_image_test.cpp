@@ -213,6 +213,29 @@ TEST(ResourceWriter, RefusesSignedImagesAndImagesWithTrailingData) {
     EXPECT_FALSE(writeResourceTree(trailing, tree, error));
     EXPECT_NE(error.find("after its sections"), std::string::npos) << error;
 
+    ResourceTree tooMany;
+    for (std::uint32_t i = 0; i < 20001; ++i)
+        tooMany.resources.push_back({id(resource_type::rcdata),
+                                     id(static_cast<std::uint16_t>(i / 2)),
+                                     static_cast<std::uint16_t>(i % 2),
+                                     0,
+                                     {}});
+    Bytes unchanged = launcher;
+    EXPECT_FALSE(writeResourceTree(unchanged, tooMany, error));
+    EXPECT_NE(error.find("more than 20000 resources"), std::string::npos) << error;
+    EXPECT_EQ(unchanged, launcher);
+
+    // Unknown data after the resources asks for a new section, but the spare header bytes where
+    // its header would go are in use (found by fuzzing: they were overwritten).
+    Bytes headersFull = launcher;
+    writeU32(headersFull, image.dataDirectoryOffset + kBaseRelocationDirectory * 8, 0);
+    writeU32(headersFull, image.dataDirectoryOffset + kBaseRelocationDirectory * 8 + 4, 0);
+    headersFull[image.sectionTableOffset + image.sections.size() * kSectionHeaderSize + 20] = 4;
+    const Bytes headersFullBefore = headersFull;
+    EXPECT_FALSE(writeResourceTree(headersFull, tree, error));
+    EXPECT_NE(error.find("headers have no room for another section"), std::string::npos) << error;
+    EXPECT_EQ(headersFull, headersFullBefore);
+
     Bytes noResources = launcher;
     writeU32(noResources, image.dataDirectoryOffset + kResourceDirectory * 8, 0);
     writeU32(noResources, image.dataDirectoryOffset + kResourceDirectory * 8 + 4, 0);
@@ -220,6 +243,88 @@ TEST(ResourceWriter, RefusesSignedImagesAndImagesWithTrailingData) {
     ASSERT_TRUE(readPeImage(noResources, image, error));
     EXPECT_FALSE(readResourceTree(noResources, image, none, error));
     EXPECT_NE(error.find("no resource section"), std::string::npos) << error;
+}
+
+// The bytes the loader finds at `rva`.
+Bytes bytesAt(const Bytes& file, std::uint32_t rva, std::uint32_t length) {
+    PeImage image;
+    std::string error;
+    EXPECT_TRUE(readPeImage(file, image, error)) << error;
+    const std::optional<std::size_t> offset = image.fileOffsetOf(rva, length);
+    EXPECT_TRUE(offset.has_value()) << rva;
+    return offset ? Bytes(file.begin() + *offset, file.begin() + *offset + length) : Bytes{};
+}
+
+TEST(ResourceWriter, KeepsEveryOtherTableThatLiesAmongTheResources) {
+    // Merged sections put other tables in the bytes that a rewrite in place, or the relocations'
+    // move, would change: then the old section stays as it was and a new one takes the resources;
+    // when the headers have no room for one, the image is refused.
+    const struct {
+        const char* what;
+        std::size_t directory; // kNoDirectory: the entry point; kDebugDirectory: the debug data
+    } tables[] = {
+        {"the export directory", 0},        {"the import directory", 1},         {"the exception directory", 3},
+        {"the TLS directory", 9},           {"the load configuration", 10},      {"the import address table", 12},
+        {"the delay import directory", 13}, {"the CLR runtime header", 14},      {"the base relocations", 5},
+        {"the entry point", kNoDirectory},  {"the debug data", kDebugDirectory},
+    };
+    for (const char* path : kLaunchers) {
+        VESK_LAUNCHER_OR_SKIP(launcher, path);
+        std::string error;
+        // As built, the relocations follow the resources and move behind them; with the resources
+        // last (after a build that had to add a section), they are rewritten in place.
+        Bytes resourcesLast = launcher;
+        PeImage image;
+        ASSERT_TRUE(readPeImage(launcher, image, error));
+        writeU32(resourcesLast, image.dataDirectoryOffset + kBaseRelocationDirectory * 8, 0);
+        writeU32(resourcesLast, image.dataDirectoryOffset + kBaseRelocationDirectory * 8 + 4, 0);
+        ASSERT_TRUE(writeResourceTree(resourcesLast, treeOf(launcher), error)) << error;
+
+        for (const Bytes& layout : {launcher, resourcesLast}) {
+            ASSERT_TRUE(readPeImage(layout, image, error));
+            const std::uint32_t rva = image.directory(kResourceDirectory).rva + 0x40;
+            const std::size_t spare = image.sectionTableOffset + image.sections.size() * kSectionHeaderSize;
+            ResourceTree changed = treeOf(layout);
+            changed.put({id(resource_type::rcdata), id(8000), 0, 0, Bytes(5000, 0xAB)});
+            for (const auto& table : tables) {
+                Bytes file = layout;
+                if (table.directory == kNoDirectory) {
+                    writeU32(file, image.optionalHeaderOffset + kEntryPointField, rva);
+                } else if (table.directory == kDebugDirectory) {
+                    // One debug entry, in the headers after the spare section header, whose data
+                    // lies among the resources.
+                    const std::size_t entry = spare + kSectionHeaderSize;
+                    writeU32(file, entry + 16, 16);
+                    writeU32(file, entry + 20, rva);
+                    writeU32(file, entry + 24, static_cast<std::uint32_t>(*image.fileOffsetOf(rva, 16)));
+                    writeU32(file, image.dataDirectoryOffset + kDebugDirectory * 8, static_cast<std::uint32_t>(entry));
+                    writeU32(file, image.dataDirectoryOffset + kDebugDirectory * 8 + 4, 28);
+                } else {
+                    writeU32(file, image.dataDirectoryOffset + table.directory * 8, rva);
+                    writeU32(file, image.dataDirectoryOffset + table.directory * 8 + 4, 16);
+                }
+                const Bytes planted = bytesAt(file, rva, 16);
+
+                Bytes full = file;
+                full[spare] = '.'; // the spare header bytes in use
+                const Bytes fullBefore = full;
+                EXPECT_FALSE(writeResourceTree(full, changed, error)) << table.what;
+                EXPECT_NE(error.find("keeps " + std::string(table.what) + " among the resources"), std::string::npos)
+                    << table.what << ": " << error;
+                EXPECT_NE(error.find("no room for a new resource section"), std::string::npos) << error;
+                EXPECT_EQ(full, fullBefore) << table.what;
+
+                ASSERT_TRUE(writeResourceTree(file, changed, error)) << table.what << ": " << error;
+                ASSERT_TRUE(updatePeChecksum(file, error));
+                PeImage after;
+                ASSERT_TRUE(readPeImage(file, after, error));
+                EXPECT_EQ(after.sections.size(), image.sections.size() + 1) << table.what;
+                EXPECT_EQ(bytesAt(file, rva, 16), planted) << table.what;
+                expectConsistentHeaders(file);
+                expectSameResources(treeOf(file), changed);
+            }
+        }
+    }
 }
 
 TEST(ResourceWriter, OrdersEachTableAsWindowsSearchesIt) {
@@ -281,6 +386,62 @@ TEST(ResourceReader, RefusesDamagedDirectories) {
         writeU32(damaged, c.offset, c.value);
         ResourceTree tree;
         EXPECT_FALSE(readResourceTree(damaged, image, tree, error)) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+TEST(ResourceReader, RefusesSharedOrOverlappingTablesAndNamesSharedBeyondReason) {
+    constexpr std::uint32_t kTable = 0x80000000, kName = 0x80000000;
+    // `count` root entries all named by one 65,535-character name, each naming its own empty
+    // table, or (`shared`) all naming one type table whose `count` entries, named alike, lead to one
+    // resource: a reader that copies the names for every path copies gigabytes. (The first entries
+    // of the shared tables go by number, so that the second path is the first to cost much.)
+    const auto longNames = [&](std::uint16_t count, bool shared) {
+        const std::uint32_t tables = 16 + count * 8u;
+        const std::uint32_t leaf = tables + 16 + count * 8u, data = leaf + 24;
+        const std::uint32_t name = shared ? data + 16 : tables + 16u * count;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> root, types;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t nameField = shared && i == 0 ? 1 : kName | name;
+            root.emplace_back(nameField, kTable | (shared ? tables : tables + 16 * i));
+            types.emplace_back(nameField, kTable | leaf);
+        }
+        const auto named = static_cast<std::uint16_t>(shared ? count - 1 : count);
+        Bytes section = testing::resourceTable(named, root);
+        for (const Bytes& part : shared ? std::vector<Bytes>{testing::resourceTable(named, types),
+                                                             testing::resourceTable(0, {{0x409, data}}), Bytes(16, 0)}
+                                        : std::vector<Bytes>(count, testing::resourceTable(0, {})))
+            section.insert(section.end(), part.begin(), part.end());
+        appendU16(section, 0xFFFF);
+        section.resize(section.size() + 2 * 0xFFFF, 'A');
+        return section;
+    };
+    // The root's one entry names a type table whose first entry names a table that begins inside
+    // the type table's entries.
+    Bytes across = testing::resourceTable(0, {{3, kTable | 24}});
+    const Bytes types = testing::resourceTable(0, {{1, kTable | 48}, {2, kTable | 64}});
+    across.insert(across.end(), types.begin(), types.end());
+    across.resize(across.size() + 8 + 16, 0);
+
+    const struct {
+        const char* what;
+        Bytes section;
+        const char* message;
+    } cases[] = {
+        // Following every path: a thousand million entries.
+        {"32,768 entries naming one table of 32,768 entries", testing::sharedResourceTables(32768), "reached twice"},
+        // Copying every path's names: 20,000 resources of 256 KiB of names each, 5 GB.
+        {"one type table reached through long names", longNames(150, true), "reached twice"},
+        {"a table beginning inside another", across, "lies across another"},
+        {"one long name on 64 entries", longNames(64, false), "names or data beyond reason"},
+    };
+    for (const auto& c : cases) {
+        const Bytes file = testing::imageWithResources(c.section);
+        PeImage image;
+        ResourceTree tree;
+        std::string error;
+        ASSERT_TRUE(readPeImage(file, image, error)) << c.what << ": " << error;
+        EXPECT_FALSE(readResourceTree(file, image, tree, error)) << c.what;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
     }
 }

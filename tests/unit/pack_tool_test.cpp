@@ -85,6 +85,9 @@ TEST_F(PackTool, RefusesWhatItCannotHonourAndWritesNothing) {
         changed.resize(changed.size() + grow, 0);
         return changed;
     };
+    // The import directory among the resources (merged sections) and no spare section header.
+    Bytes importsAmongResources = withDirectory(1, image.directory(kResourceDirectory).rva + 0x40, 16, 0);
+    importsAmongResources[image.sectionTableOffset + image.sections.size() * kSectionHeaderSize] = '.';
     const Bytes icon = smallIcon();
     const std::vector<std::string> settings = {"--settings", path("settings.ini"), "--upgrade-code"};
     const struct {
@@ -103,6 +106,16 @@ TEST_F(PackTool, RefusesWhatItCannotHonourAndWritesNothing) {
          1,
          "sign after build"},
         {"data after the sections", withDirectory(0, 0, 0, 100), {}, 1, "after its sections"},
+        {"imports among the resources",
+         importsAmongResources,
+         {},
+         1,
+         "keeps the import directory among the resources, and its headers have no room"},
+        {"shared resource tables",
+         testing::imageWithResources(testing::sharedResourceTables(1000)),
+         {},
+         1,
+         "a table is reached twice"},
         {"icon cut short", launcher, {"--icon", path("cut.ico")}, 1, "damaged icon file"},
         {"icon missing", launcher, {"--icon", path("absent.ico")}, 1, "cannot read"},
         {"non-ASCII upgrade code",
