@@ -5,8 +5,9 @@
 
 namespace vesk {
 
-// True when the application is to be stopped. An empty text shows nothing and gives false; a
-// dialog that cannot be shown gives true. Runs modally on the calling thread.
+// True when the application is to be stopped. An empty text shows nothing and gives false; so
+// does a dialog that cannot be shown (the failure goes to the decision trace). Runs modally on
+// the calling thread.
 bool showJavaExceptionDialog(const WideString& text);
 
 } // namespace vesk

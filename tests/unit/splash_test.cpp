@@ -1,3 +1,4 @@
+#include "splash/owner_hand_over.h"
 #include "splash/splash_geometry.h"
 #include "splash/splash_screen.h"
 
@@ -5,6 +6,9 @@
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace vesk {
 namespace {
@@ -107,6 +111,60 @@ TEST(SplashSettingsTest, OnlyAWholeCaseSensitiveNoSplashArgumentSuppressesTheSpl
     EXPECT_FALSE(isSplashWanted({u"a", u"/nosplash", u"b"}));
     for (const char16_t* shown : {u"-NoSplash", u"/NOSPLASH", u"--nosplash", u"-nosplash ", u"nosplash"})
         EXPECT_TRUE(isSplashWanted({shown})) << toUtf8(shown);
+}
+
+} // namespace
+} // namespace vesk
+
+namespace vesk {
+namespace {
+
+// The splash window as the owner of error boxes, in each order its thread and the closing thread
+// can take. A handle of our own stands for the window.
+TEST(SplashOwnerHandOverTest, ClosingBeforeTheWindowIsPublishedKeepsTheOwnerEmpty) {
+    int window = 0;
+    std::atomic<platform::WindowHandle> owner = nullptr;
+    OwnerHandOver handOver(owner);
+    handOver.beginClosing();
+    EXPECT_FALSE(handOver.publish(&window)); // a splash thread that was still creating its window
+    EXPECT_EQ(owner.load(), nullptr);
+}
+
+TEST(SplashOwnerHandOverTest, OwnerNamesTheWindowOnlyUntilClosingOrItsWithdrawal) {
+    int window = 0;
+    std::atomic<platform::WindowHandle> owner = nullptr;
+    OwnerHandOver shown(owner);
+    EXPECT_TRUE(shown.publish(&window));
+    EXPECT_EQ(owner.load(), &window);
+    shown.beginClosing();
+    EXPECT_EQ(owner.load(), nullptr);
+
+    OwnerHandOver withdrawn(owner);
+    ASSERT_TRUE(withdrawn.publish(&window));
+    withdrawn.withdraw(&window); // the splash thread, before it destroys the window
+    EXPECT_EQ(owner.load(), nullptr);
+    int other = 0;
+    owner = &other;
+    withdrawn.withdraw(&window); // an owner that is no longer this window stays
+    EXPECT_EQ(owner.load(), &other);
+}
+
+TEST(SplashOwnerHandOverTest, RacingPublishAndCloseNeverLeaveTheWindowAsOwner) {
+    int window = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::atomic<platform::WindowHandle> owner = nullptr;
+        OwnerHandOver handOver(owner);
+        std::atomic<bool> go = false;
+        std::thread splash([&] {
+            while (!go.load()) {
+            }
+            handOver.publish(&window);
+        });
+        go = true;
+        handOver.beginClosing();
+        splash.join();
+        ASSERT_EQ(owner.load(), nullptr) << "round " << round;
+    }
 }
 
 } // namespace

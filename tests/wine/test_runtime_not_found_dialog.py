@@ -5,10 +5,10 @@ of the configured type, and the chosen runtime used at once and remembered for t
 import pytest
 
 from dialog_support import (BS_DEFPUSHBUTTON, ES_AUTOHSCROLL, ES_READONLY, STATIC_ID, WS_BORDER, WS_CAPTION,
-                            WS_SYSMENU, WS_TABSTOP, base_units, has_styles, relative, to_pixels)
+                            WS_SYSMENU, WS_TABSTOP, base_units, has_styles, relative, size_of, to_pixels)
 from discovery_fixtures import FAILED
-from not_found_fixtures import (CAPTION, FOLDER_ID, ICON_ID, LINK_ID, MESSAGE_ID, browse,  # noqa: F401
-                                not_found)
+from not_found_fixtures import (BROWSE_ID, CAPTION, FOLDER_ID, ICON_ID, LINK_ID, MESSAGE_ID,  # noqa: F401
+                                browse, not_found)
 
 PLAIN = "The Java Runtime Environment (JRE) was not found. Please  download and install a JRE ({}) from:"
 SERVER = ("The Java Runtime Environment (JRE) was not found. Please  download and install a JRE with a server "
@@ -128,3 +128,57 @@ def test_chosen_runtime_is_used_and_remembered(not_found):
     with not_found.launch() as again:
         assert again.wait() == 0
     assert [w for w in again.seen_windows if w["class"] == "#32770"] == []
+
+
+LONG_ADDRESS = "https://downloads.example.com/java/runtimes/temurin/17/windows-x86/latest/"
+LARGEST = "2147483647.2147483647.2147483647.2147483647"  # the largest bound a version can hold
+# case: (settings, link text, message); the dialog, a copy of the template at first, must show all of each.
+FITS = {
+    "default address": ({}, DEFAULT_PAGE, PLAIN.format("latest version")),
+    "long address": ({"Download Page": LONG_ADDRESS}, LONG_ADDRESS, PLAIN.format("latest version")),
+    "server between two releases": ({"Minimum Version": "11.0.2", "Maximum Version": "17", "JVM Type": "server"},
+                                    DEFAULT_PAGE, SERVER.format("version between 11.0.2 and 17.0")),
+    "longest requirement": ({"Minimum Version": "2147483646.2147483646.2147483646.2147483646",
+                             "Maximum Version": LARGEST, "JVM Type": "server"}, DEFAULT_PAGE,
+                            SERVER.format(f"version between 2147483646.2147483646.2147483646.2147483646 and {LARGEST}")),
+    "long address and longest requirement": (
+        {"Download Page": LONG_ADDRESS, "Minimum Version": "2147483646.2147483646.2147483646.2147483646",
+         "Maximum Version": LARGEST, "JVM Type": "server"}, LONG_ADDRESS,
+        SERVER.format(f"version between 2147483646.2147483646.2147483646.2147483646 and {LARGEST}")),
+}
+SCREEN = (0, 0, 1280, 1024)  # the work area: the whole display, which has no task bar
+
+
+@pytest.mark.parametrize("case", FITS)
+def test_every_text_fits_its_control(not_found, case, tmp_path):
+    settings, address, message = FITS[case]
+    not_found.configure(settings)
+    with not_found.launch() as app:
+        dialog = app.dialog(CAPTION)
+        assert (dialog.control(LINK_ID).text, dialog.control(MESSAGE_ID).text) == (address, message)
+        app.harness.screenshot(tmp_path / f"{case.replace(' ', '-')}.png", dialog.rect)
+        (fit,) = app.automate("textfit", dialog.handle, "MS Shell Dlg", 8)
+        if case == "default address":
+            # Measured with the dialog's own font: its base units place the template's controls.
+            assert tuple(fit["units"]) == base_units(dialog, 1, 107, 122, 50, 14)
+        measured = {(c["id"], c["text"]): c for c in fit["controls"]}
+        assert {LINK_ID, MESSAGE_ID, BROWSE_ID, 1, 2, STATIC_ID} <= {key[0] for key in measured}
+        for (control_id, text), control in measured.items():
+            (width, height), (text_width, text_height) = control["size"], control["text_size"]
+            assert text_width <= width and text_height <= height, (control_id, text, control)
+
+        # Still one column: the message above the link above the hint, all inside the group box.
+        place = {c.id: relative(dialog, c.rect) for c in dialog.controls if c.id != STATIC_ID}
+        (group,) = [relative(dialog, c.rect) for c in dialog.controls_of_class("Button") if c.text == "Missing JRE"]
+        assert place[MESSAGE_ID][3] <= place[LINK_ID][1] and place[LINK_ID][3] <= place[206][1]
+        for control_id in (MESSAGE_ID, LINK_ID, ICON_ID, 206, FOLDER_ID, BROWSE_ID):
+            left, top, right, bottom = place[control_id]
+            assert group[0] < left and group[1] < top and right < group[2] and bottom < group[3], control_id
+        for control_id in (1, 2):
+            assert group[3] < place[control_id][1] and place[control_id][2] <= size_of(relative(dialog, dialog.client))[0]
+        # Centred on the work area as before, and inside it.
+        width, height = size_of(dialog.rect)
+        assert dialog.rect[:2] == (640 - width // 2, 512 - height // 2)
+        assert SCREEN[0] <= dialog.rect[0] and dialog.rect[2] <= SCREEN[2] and dialog.rect[3] <= SCREEN[3]
+        app.click(2)
+        assert app.wait() == FAILED

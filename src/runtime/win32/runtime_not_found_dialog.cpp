@@ -4,6 +4,7 @@
 #include "runtime/not_found_message.h"
 #include "runtime/runtime_folder.h"
 #include "runtime/win32/hyperlink_control.h"
+#include "runtime/win32/not_found_layout.h"
 #include "shared/error_reporter.h"
 #include "shared/launch_context.h"
 #include "ui/resource_ids.h"
@@ -64,8 +65,10 @@ class RuntimeNotFoundDialog {
         switch (code) {
         case WM_INITDIALOG:
             SetDlgItemTextW(dialog, IDC_DOWNLOAD_LINK, platform::wide(address_));
-            link_.attach(GetDlgItem(dialog, IDC_DOWNLOAD_LINK));
             SetDlgItemTextW(dialog, IDC_NOT_FOUND_MESSAGE, platform::wide(message));
+            // Sized before the link measures where its text lies and registers its tooltip there.
+            fitNotFoundDialogToTexts(dialog);
+            link_.attach(GetDlgItem(dialog, IDC_DOWNLOAD_LINK));
             SendDlgItemMessageW(dialog, IDC_ERROR_ICON, STM_SETICON,
                                 reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_ERROR)), 0);
             EnableWindow(GetDlgItem(dialog, IDOK), FALSE);

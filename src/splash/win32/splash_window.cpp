@@ -2,6 +2,7 @@
 
 #include "platform/win32/wide.h"
 #include "shared/launch_context.h"
+#include "splash/owner_hand_over.h"
 #include "splash/splash_geometry.h"
 #include "splash/splash_screen.h"
 #include "splash/win32/splash_picture.h"
@@ -13,8 +14,8 @@ namespace vesk {
 // The window of the own splash and the picture it shows, drawn once into `bitmap`. Made empty on
 // the main thread, filled on the splash thread, deleted on the main thread after that thread ended.
 class SplashWindow {
-public:
-    SplashWindow() = default;
+  public:
+    explicit SplashWindow(std::atomic<platform::WindowHandle>& owner) : ownerHandOver(owner) {}
     SplashWindow(const SplashWindow&) = delete;
     SplashWindow& operator=(const SplashWindow&) = delete;
     ~SplashWindow() {
@@ -24,6 +25,7 @@ public:
 
     HWND handle = nullptr;
     HBITMAP bitmap = nullptr;
+    OwnerHandOver ownerHandOver; // the window as the owner of error boxes
 };
 
 namespace {
@@ -104,10 +106,10 @@ HWND createSplashWindow(SplashWindow& splash, const WideString& picturePath, boo
 
 DWORD WINAPI runSplashThread(void* parameter) {
     LaunchContext& context = *static_cast<LaunchContext*>(parameter);
-    const HWND window =
-        createSplashWindow(*context.splashWindow, context.splashImage, wantsDropShadow(context.splashShadow));
-    context.ownerWindow = window;
+    SplashWindow& splash = *context.splashWindow;
+    const HWND window = createSplashWindow(splash, context.splashImage, wantsDropShadow(context.splashShadow));
     if (window) {
+        splash.ownerHandOver.publish(window);
         ShowWindow(window, SW_SHOWNORMAL);
         UpdateWindow(window);
     }
@@ -116,15 +118,17 @@ DWORD WINAPI runSplashThread(void* parameter) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    if (window)
+    if (window) {
+        splash.ownerHandOver.withdraw(window);
         DestroyWindow(window);
+    }
     return 0;
 }
 
 } // namespace
 
 void startSplashWindow(LaunchContext& context) {
-    context.splashWindow = new SplashWindow;
+    context.splashWindow = new SplashWindow(context.ownerWindow);
     DWORD threadId = 0;
     context.splashThread.reset(CreateThread(nullptr, 0, runSplashThread, &context, 0, &threadId));
     context.splashThreadId = threadId;
@@ -137,8 +141,9 @@ void startSplashWindow(LaunchContext& context) {
 void closeSplash(LaunchContext& context) {
     if (!context.splashWindow)
         return;
-    // No box may name the window as its owner once it is going: it would not be shown at all.
-    context.ownerWindow = nullptr;
+    // No box may name the window as its owner once it is going: it would not be shown at all. A
+    // splash thread still creating its window sees this and never publishes it.
+    context.splashWindow->ownerHandOver.beginClosing();
     // The thread may not have its message queue yet, so the quit is posted again until the thread
     // has ended. Waiting briefly between the posts keeps the queue from filling meanwhile.
     const HANDLE thread = context.splashThread.get();

@@ -1,6 +1,7 @@
 #include "ui/java_exception_dialog.h"
 
 #include "platform/win32/wide.h"
+#include "shared/trace.h"
 #include "ui/resource_ids.h"
 #include "ui/win32/dialog_layout.h"
 
@@ -75,7 +76,15 @@ bool showJavaExceptionDialog(const WideString& text) {
         return false;
     JavaExceptionDialog dialog(text);
     // On the Java thread there is normally no active window: the dialog then has no owner.
-    return dialog.run(GetActiveWindow()) != IDOK;
+    const INT_PTR result = dialog.run(GetActiveWindow());
+    if (result == IDOK || result == IDCANCEL)
+        return result == IDCANCEL;
+    // No dialog was shown (-1, or 0 for an unusable owner), so the user chose nothing: stopping
+    // would lose the application's unsaved work on a failure the user never saw.
+    const DWORD error = GetLastError();
+    trace::line({u"exception dialog: could not be shown (result ", decimalText(result), u", error ", decimalText(error),
+                 u"): the application goes on as after Ignore"});
+    return false;
 }
 
 } // namespace vesk

@@ -32,6 +32,12 @@
 //       the cursor then shown ({"cursor":<handle>}).
 //   automate.exe syscolor <index>
 //       Prints a system colour ({"rgb":[r,g,b]}), such as COLOR_GRAYTEXT (17).
+//   automate.exe textfit <window> <font face> <points>
+//       Measures the text of each of the window's controls (edits aside) with that font, as a
+//       dialog template names it (another process's font handle cannot be used here), and prints
+//       one JSON line: the font's dialog base units and, per control, its client size and the
+//       size its text takes: on one line for buttons, broken into lines within the control's
+//       width for static texts, as they draw it.
 //   automate.exe browse <pid> <folder|-> [timeout_ms]
 //       In the process's shell folder browser, selects the folder and presses OK, or with "-"
 //       presses Cancel.
@@ -346,6 +352,52 @@ int moveCursor(HWND window, int x, int y) {
     return 0;
 }
 
+int textFit(HWND window, const std::wstring& face, int points) {
+    HDC dc = GetDC(nullptr);
+    LOGFONTW description = {};
+    description.lfHeight = -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72);
+    description.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(description.lfFaceName, face.c_str(), LF_FACESIZE);
+    HFONT font = CreateFontIndirectW(&description);
+    const HGDIOBJ previous = SelectObject(dc, font);
+    // The dialog manager's base units for a dialog font: the average width of the 52 letters,
+    // rounded, and the font's height.
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(dc, &metrics);
+    SIZE letters = {};
+    GetTextExtentPoint32W(dc, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+    std::string line = "{\"units\":[" + std::to_string((letters.cx / 26 + 1) / 2) + "," +
+                       std::to_string(metrics.tmHeight) + "],\"controls\":[";
+    bool first = true;
+    for (HWND control : controlsOf(window)) {
+        const std::wstring kind = tool_support::windowClass(control);
+        const std::wstring text = tool_support::windowText(control);
+        if (text.empty() || lstrcmpiW(kind.c_str(), L"Edit") == 0)
+            continue;
+        RECT client = {};
+        GetClientRect(control, &client);
+        SIZE needed = {};
+        if (lstrcmpiW(kind.c_str(), L"Static") == 0) {
+            RECT r = {0, 0, client.right, 0};
+            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+            needed = {r.right, r.bottom};
+        } else {
+            GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &needed);
+        }
+        line += std::string(first ? "" : ",") +
+                "{\"id\":" + json(static_cast<unsigned long>(GetDlgCtrlID(control) & 0xFFFF)) +
+                ",\"class\":" + json(kind) + ",\"text\":" + json(text) + ",\"size\":[" + std::to_string(client.right) +
+                "," + std::to_string(client.bottom) + "],\"text_size\":[" + std::to_string(needed.cx) + "," +
+                std::to_string(needed.cy) + "]}";
+        first = false;
+    }
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+    emit(line + "]}");
+    return 0;
+}
+
 HWND findFolderBrowser(DWORD pid) {
     // The browser is the process's visible dialog that another of its windows owns.
     for (HWND window : topLevelWindows(pid))
@@ -391,9 +443,12 @@ int browse(DWORD pid, const std::wstring& folder, DWORD timeout) {
         return 1;
     }
     constexpr SIZE_T textUnits = MAX_PATH;
-    const SIZE_T bytes = std::max<SIZE_T>((folder.size() + 1) * sizeof(wchar_t), sizeof(TVITEMW) + textUnits * sizeof(wchar_t));
-    auto* remote = static_cast<char*>(VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-    const bool written = remote && WriteProcessMemory(process, remote, folder.c_str(), (folder.size() + 1) * sizeof(wchar_t), nullptr);
+    const SIZE_T bytes =
+        std::max<SIZE_T>((folder.size() + 1) * sizeof(wchar_t), sizeof(TVITEMW) + textUnits * sizeof(wchar_t));
+    auto* remote =
+        static_cast<char*>(VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    const bool written =
+        remote && WriteProcessMemory(process, remote, folder.c_str(), (folder.size() + 1) * sizeof(wchar_t), nullptr);
     // The browser takes a selection only once its tree can expand the path, and takes it as its
     // answer only once the tree shows the folder selected; OK before that returns the folder it
     // started with. So the selection is asked for again until the tree shows it.
@@ -428,7 +483,8 @@ int browse(DWORD pid, const std::wstring& folder, DWORD timeout) {
         }
         selected = selected || lstrcmpiW(shown.c_str(), name.c_str()) == 0;
         if (!selected && (processEnded(pid) || GetTickCount() - start >= timeout)) {
-            std::fprintf(stderr, "automate: the folder browser shows %ls selected, not %ls\n", shown.c_str(), name.c_str());
+            std::fprintf(stderr, "automate: the folder browser shows %ls selected, not %ls\n", shown.c_str(),
+                         name.c_str());
             break;
         }
     }
@@ -455,6 +511,7 @@ int usage() {
                          "       automate.exe enable <window> <0|1>\n"
                          "       automate.exe cursor <window> <x> <y>\n"
                          "       automate.exe syscolor <index>\n"
+                         "       automate.exe textfit <window> <font face> <points>\n"
                          "       automate.exe browse <pid> <folder|-> [timeout_ms]\n");
     return 2;
 }
@@ -490,6 +547,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"cursor" && argc == 5)
         return moveCursor(windowArgument(argv[2]), static_cast<int>(number(3)), static_cast<int>(number(4)));
+    if (command == L"textfit" && argc == 5)
+        return textFit(windowArgument(argv[2]), argv[3], static_cast<int>(number(4)));
     if (command == L"browse" && (argc == 4 || argc == 5))
         return browse(pid, argv[3], argc == 5 ? std::wcstoul(argv[4], nullptr, 10) : 10000);
     if (command == L"windows" && argc <= 4)
