@@ -28,25 +28,50 @@ bool ordinaryInstance(LaunchContext& context) {
     return true;
 }
 
+void releaseBlock(LaunchContext& context) {
+    if (context.instanceBlock) {
+        platform::unmapSharedBlock(context.instanceBlock, instanceBlockSize);
+        context.instanceBlock = nullptr;
+    }
+    context.instanceMapping.reset();
+}
+
+// A first instance that cannot listen gives the block up as well, before its header says anything:
+// later launches then find no block and run in full like this one, instead of waiting for a
+// listener that never comes.
+bool ordinaryInstanceWithoutBlock(LaunchContext& context) {
+    context.mainStartedEvent.reset();
+    releaseBlock(context);
+    return ordinaryInstance(context);
+}
+
+// The "list taken" message, unless it could be mistaken for the instance message.
+std::uint32_t listTakenMessage(std::uint32_t instanceMessage) {
+    const std::uint32_t message = platform::registerMessage(listTakenMessageName);
+    return message == instanceMessage ? 0 : message;
+}
+
 bool startListening(LaunchContext& context, const WideString& name) {
     InstanceBlock& block = *context.instanceBlock;
     // Without the event a worker could not wait for main: no single-instance operation then.
     context.mainStartedEvent.reset(platform::createNamedEvent(instanceEventName(name)));
     if (!context.mainStartedEvent)
-        return ordinaryInstance(context);
+        return ordinaryInstanceWithoutBlock(context);
     const std::uint32_t messageId = platform::registerMessage(name);
-    std::atomic_ref<std::uint32_t>(block.messageId).store(messageId);
     if (messageId == 0)
-        return ordinaryInstance(context);
+        return ordinaryInstanceWithoutBlock(context);
+    context.listTakenMessage = listTakenMessage(messageId);
+    std::atomic_ref<std::uint32_t>(block.messageId).store(messageId);
     std::atomic_ref<std::uint32_t>(block.firstProcessId).store(platform::currentProcessId());
     context.listenerThread.reset(platform::startThread(listenerEntry, &context, &block.listenerThreadId));
     if (!context.listenerThread)
-        context.singleInstance = false;
+        return ordinaryInstanceWithoutBlock(context);
     return true;
 }
 
 bool firstInstanceEnded(platform::NativeHandle process) {
-    return process && platform::processExitStatus(process) != platform::stillActive;
+    std::uint32_t exitCode = 0;
+    return process && platform::processHasEnded(process, exitCode);
 }
 
 // Posts the forwarded call, giving a first instance that is still starting its listener time to
@@ -67,17 +92,24 @@ bool postForwardedCall(LaunchContext& context) {
 bool forwardToFirstInstance(LaunchContext& context, const WideString& name) {
     InstanceBlock& block = *context.instanceBlock;
     context.firstInstanceProcess.reset(platform::openProcessForQuery(sharedValue(block.firstProcessId)));
-    // One later instance at a time owns the argument area, from writing its list until its
-    // answer: the first instance reads the list only when its worker runs, which may be long
-    // after the post.
+    // One later instance at a time owns the argument area, from writing its list until the first
+    // instance has copied it out (it says so), so that no list is overwritten before it is read.
     context.instanceGuard.reset(platform::createNamedGuard(instanceGuardName(name), context.instanceMapping.get()));
     if (context.instanceGuard &&
         !platform::acquireGuardUnlessEnded(context.instanceGuard.get(), context.firstInstanceProcess.get()))
         return true; // the first instance ended meanwhile: the wait gives its exit code
     if (!writeForwardedArguments(context))
         return false;
+    context.listTakenMessage = listTakenMessage(sharedValue(block.messageId));
     platform::createMessageQueue(); // the answer is posted to this thread
     return postForwardedCall(context);
+}
+
+void releaseInstanceGuard(LaunchContext& context) {
+    if (context.instanceGuard) {
+        platform::releaseGuard(context.instanceGuard.get());
+        context.instanceGuard.reset();
+    }
 }
 
 } // namespace
@@ -111,7 +143,11 @@ std::uint32_t runInstanceListener(LaunchContext& context) {
     while (platform::waitForThreadMessage(received)) {
         if (received.message != messageId)
             continue;
-        auto* call = new ForwardedCall{received.wParam, &context};
+        // The list is copied as the message arrives, and the sender told so: the argument area is
+        // free for the next later instance while this call waits for main or runs.
+        auto* call = new ForwardedCall{received.wParam, readForwardedArguments(*context.instanceBlock), &context};
+        if (context.listTakenMessage != 0)
+            platform::postThreadMessage(received.wParam, context.listTakenMessage, 0); // a failure is ignored
         if (!platform::startDetachedThread(workerEntry, call))
             delete call;
     }
@@ -130,11 +166,18 @@ std::int32_t waitForInstanceReply(LaunchContext& context) {
     const std::uint32_t messageId = sharedValue(context.instanceBlock->messageId);
     for (;;) {
         platform::ThreadMessage received;
-        if (platform::takeThreadMessage(received) && received.message == messageId)
-            return static_cast<std::int32_t>(received.wParam);
-        const std::uint32_t status = platform::processExitStatus(process);
-        if (status != platform::stillActive)
-            return static_cast<std::int32_t>(status);
+        if (platform::takeThreadMessage(received)) {
+            if (received.message == messageId)
+                return static_cast<std::int32_t>(received.wParam);
+            if (received.message == context.listTakenMessage && received.message != 0) {
+                releaseInstanceGuard(context);
+                continue;
+            }
+        }
+        // Once the process has ended, its code is the answer, whatever it is (259 included).
+        std::uint32_t exitCode = 0;
+        if (platform::processHasEnded(process, exitCode))
+            return static_cast<std::int32_t>(exitCode);
         // In place of a plain 100 ms pause: the answer or the first instance's end cuts it short.
         platform::waitForMessageOrExit(process, 100);
     }
@@ -150,16 +193,9 @@ void closeInstanceChannel(LaunchContext& context) {
             }
         }
     }
-    if (context.instanceGuard) {
-        platform::releaseGuard(context.instanceGuard.get());
-        context.instanceGuard.reset();
-    }
+    releaseInstanceGuard(context);
     context.firstInstanceProcess.reset();
-    if (context.instanceBlock) {
-        platform::unmapSharedBlock(context.instanceBlock, instanceBlockSize);
-        context.instanceBlock = nullptr;
-    }
-    context.instanceMapping.reset();
+    releaseBlock(context);
     context.listenerThread.reset();
     context.mainStartedEvent.reset();
 }

@@ -17,8 +17,13 @@ WideString instanceObjectName();
 // The first instance's event, signalled when the application's main is about to run.
 inline WideString instanceEventName(const WideString& objectName) { return objectName + u"_upr_evt"; }
 
-// The guard a later instance holds from writing its list into the block until its answer.
+// The guard a later instance holds from writing its list into the block until the first instance
+// has taken it (or, from a first instance that never says so, until its answer).
 inline WideString instanceGuardName(const WideString& objectName) { return objectName + u"_upr_mtx"; }
+
+// The thread message by which a first instance tells a later one that it has copied the list out
+// of the block. One name for every launcher: it goes to one thread, the later instance's.
+inline constexpr char16_t listTakenMessageName[] = u"vesk_upr_list_taken";
 
 // "Single Instance" is exactly "yes", and "Application Type" is not "service".
 bool singleInstanceRequested(const WideString& applicationType, const WideString& singleInstance);

@@ -1,6 +1,5 @@
 #include "instance/secondary_main.h"
 
-#include "instance/forwarded_arguments.h"
 #include "instance/instance_block.h"
 #include "jvm/java_strings.h"
 #include "platform/instance_objects.h"
@@ -37,12 +36,12 @@ void answer(std::uint32_t senderThreadId, std::uint32_t messageId, jint value) {
 } // namespace
 
 std::uint32_t handleForwardedCall(ForwardedCall* call) {
-    const bool dispatched = dispatchToSecondaryMain(*call->context, call->senderThreadId);
+    const bool dispatched = dispatchToSecondaryMain(*call->context, call->senderThreadId, call->arguments);
     delete call;
     return dispatched ? 0 : 1;
 }
 
-bool dispatchToSecondaryMain(LaunchContext& context, std::uint32_t senderThreadId) {
+bool dispatchToSecondaryMain(LaunchContext& context, std::uint32_t senderThreadId, const StringList& arguments) {
     platform::waitForEvent(context.mainStartedEvent.get());
     JavaVM* vm = context.javaVM;
     JNIEnv* env = nullptr;
@@ -60,8 +59,6 @@ bool dispatchToSecondaryMain(LaunchContext& context, std::uint32_t senderThreadI
             intVariant = true;
         }
         if (method) {
-            // The list as the block holds it now, while the sender still owns the area.
-            const StringList arguments = readForwardedArguments(*context.instanceBlock);
             if (jobjectArray array = newStringArray(env, arguments)) {
                 if (intVariant) {
                     const jint result = env->CallStaticIntMethod(mainClass, method, array);

@@ -77,8 +77,9 @@ bool takeThreadMessage(ThreadMessage& received);
 
 // Opens a process for reading its exit status only; null when it cannot be opened.
 NativeHandle openProcessForQuery(std::uint32_t processId);
-// stillActive while the process runs, then its exit code (0 when it cannot be read).
-std::uint32_t processExitStatus(NativeHandle process);
+// True once the process has ended, with its exit code in `exitCode` (0 when it cannot be read).
+// An ended process's code is taken whatever it is: a process may end with 259 (stillActive).
+bool processHasEnded(NativeHandle process, std::uint32_t& exitCode);
 // Returns after at most `milliseconds`, as soon as a message reaches the calling thread's queue
 // or the process ends.
 void waitForMessageOrExit(NativeHandle process, std::uint32_t milliseconds);

@@ -73,6 +73,7 @@ struct LaunchContext {
     platform::OwnedHandle listenerThread;
     platform::OwnedHandle instanceGuard;        // a later instance's hold on the argument area
     platform::OwnedHandle firstInstanceProcess; // what a later instance watches while it waits
+    std::uint32_t listTakenMessage = 0;         // the first instance's "list taken"; 0: never sent
     bool isFirstInstance = false;
     bool singleInstance = false;
     WideString outputFile;

@@ -16,9 +16,12 @@ from pathlib import Path
 import pytest
 
 from scenarios import RUN_TIMEOUT
+import single_instance_cases as si  # noqa: E402 (found through the path scenarios adds)
 
-VOID, INT, NONE = "vesk.e2e.instance.VoidSecondary", "vesk.e2e.instance.IntSecondary", "vesk.e2e.instance.NoSecondary"
-FAILED = 255  # -1 as the shell sees it
+VOID, INT, NONE = si.VOID, si.INT, si.NONE
+# The application of each kind of secondaryMain.
+MAIN_CLASSES = {VOID: "vesk.e2e.instance.VoidSecondary", INT: "vesk.e2e.instance.IntSecondary",
+                NONE: "vesk.e2e.instance.NoSecondary"}
 
 
 def decode(line):
@@ -31,15 +34,15 @@ def decode(line):
 class App:
     """One single-instance launcher; its first instance runs in the background until stopped."""
 
-    def __init__(self, scenario, tmp_path, main_class, single="yes", app_type=None, delay=0, hold=False, *,
-                 env, private_folder):
+    def __init__(self, scenario, tmp_path, kind, single="yes", app_type=None, delay=0, hold=False,
+                 exit_code=si.FIRST_EXIT, *, env, private_folder):
         self.folder, self.env, self.private_folder = tmp_path, env, private_folder
         self.log, self.stop_file, self.hold = tmp_path / "calls.log", tmp_path / "stop", tmp_path / "hold"
-        vm = f"-Dvesk.log={self.log} -Dvesk.stop={self.stop_file} -Dvesk.hold={self.hold} -Dvesk.exit=3"
+        vm = f"-Dvesk.log={self.log} -Dvesk.stop={self.stop_file} -Dvesk.hold={self.hold} -Dvesk.exit={exit_code}"
         if delay:
             vm += f" -Dvesk.delay={delay}"
         application = {"Single Instance": single, "Application Type": app_type}
-        self.scenario = scenario("app").configure(main_class, vm=vm, application=application)
+        self.scenario = scenario("app").configure(MAIN_CLASSES[kind], vm=vm, application=application)
         self.launcher = self.scenario.launcher
         self.processes = []
         if not hold:
@@ -136,26 +139,17 @@ def app(scenario, tmp_path, runtime_dir):
         each.kill_all()
 
 
-@pytest.mark.parametrize("main_class, arguments, code, received", [
-    # The void variant's secondaryMain is held until the application stops: its later launch
-    # has ended all the same.
-    (VOID, ["a", "b c"], 0, [["a", "b c"]]),
-    (INT, ["a", "b c"], 7, [["a", "b c"]]),
-    (VOID, [], 0, [[""]]),                      # no arguments: one empty text
-    (VOID, ["x", "", "y"], 0, [["x"]]),           # an empty argument ends the list
-    (VOID, ["x" * 518], 0, [["x" * 518]]),        # 1038 bytes and the final zero: 1040, forwarded
-    (VOID, ["x" * 519], FAILED, []),              # 1040 and the final zero: refused, nothing posted
-    (VOID, ["ünïcödé", "漢字 かな", "😀", "Ω\u0301"], 0, [["ünïcödé", "漢字 かな", "😀", "Ω\u0301"]]),
-])
-def test_later_launch_reaches_secondary_main(app, main_class, arguments, code, received):
-    running = app(main_class, hold=main_class == VOID)
+@pytest.mark.parametrize("case", si.FORWARDING)
+def test_later_launch_reaches_secondary_main(app, case):
+    kind, arguments, code, received = si.FORWARDING[case]
+    running = app(kind, hold=kind == VOID)
     running.start_first("first")
     later = running.later(*arguments)
     assert (later.code, later.out, later.err) == (code, "", "")
     if received:
         running.wait_until(lambda: running.secondary_calls(), "secondaryMain call")
     assert running.secondary_calls() == received
-    assert running.stop() == [3]
+    assert running.stop() == [si.FIRST_EXIT]
     assert running.calls()[0] == ("main", ["first"])
 
 
@@ -167,7 +161,7 @@ def test_an_exception_from_secondary_main_is_printed_after_the_answer(app, main_
     assert running.later("throw").code == 0
     errors_file = Path(first.err_path)
     running.wait_until(lambda: errors_file.read_text("utf-8").endswith("\n"), "the printed exception")
-    assert running.stop() == [3]
+    assert running.stop() == [si.FIRST_EXIT]
     errors = errors_file.read_text("utf-8")
     assert errors.startswith('Exception in thread "Thread-0" java.lang.IllegalStateException: thrown by secondaryMain\n')
 
@@ -181,7 +175,7 @@ def test_int_answer_waits_for_secondary_main_to_return(app):
     assert later.poll() is None, "the later launch ended before secondaryMain returned"
     running.hold.touch()
     assert later.wait(timeout=RUN_TIMEOUT) == 42
-    assert running.stop()[0] == 3
+    assert running.stop()[0] == si.FIRST_EXIT
 
 
 def test_without_secondary_main_the_later_launch_ends_with_the_first_instances_code(app):
@@ -190,10 +184,37 @@ def test_without_secondary_main_the_later_launch_ends_with_the_first_instances_c
     later = running.start("x")
     time.sleep(0.5)
     assert later.poll() is None, "the later launch ended while the first instance runs"
-    assert running.stop() == [3, 3]
+    assert running.stop() == [si.FIRST_EXIT] * 2
     errors = Path(first.err_path).read_text("utf-8")
     assert "java.lang.NoSuchMethodError: secondaryMain" in errors, errors
     assert running.secondary_calls() == []
+
+
+@pytest.mark.parametrize("exit_code", si.FIRST_INSTANCE_EXITS)
+def test_later_launch_ends_with_the_code_of_a_first_instance_that_ends(app, exit_code):
+    running = app(NONE, exit_code=exit_code)
+    running.start_first()
+    later = running.start("x")
+    time.sleep(0.5)
+    assert later.poll() is None, "the later launch ended while the first instance runs"
+    assert running.main_calls() == [[]]  # it waits for the first instance's answer
+    # The host's status keeps the low 8 bits of the code: 259 shows as 3.
+    assert running.stop() == [exit_code & 0xFF] * 2
+
+
+def test_a_held_int_call_does_not_hold_up_the_next_later_launch(app, tmp_path):
+    running = app(INT)
+    running.start_first()
+    released = tmp_path / "release"
+    held = running.start(*si.held_call(5, released))
+    running.wait_until(lambda: running.secondary_calls(), "the held call")
+    assert running.later("code=9").code == 9
+    assert held.poll() is None, "the held call's launch ended before its call returned"
+    released.touch()
+    assert held.wait(timeout=RUN_TIMEOUT) == 5
+    assert running.secondary_calls() == [si.held_call(5, released), ["code=9"]]
+    running.processes.remove(held)
+    assert running.stop() == [si.FIRST_EXIT]
 
 
 def test_launch_before_main_starts_is_held_until_then(app):
@@ -204,18 +225,19 @@ def test_launch_before_main_starts_is_held_until_then(app):
     assert later.code == 0
     running.wait_until(lambda: running.secondary_calls(), "secondaryMain call")
     assert running.calls() == [("main", ["first"]), ("secondaryMain", ["early"])]
-    assert running.stop() == [3]
+    assert running.stop() == [si.FIRST_EXIT]
 
 
-@pytest.mark.parametrize("single, app_type", [("Yes", None), ("yes", "service"), ("", None)])
-def test_other_settings_give_two_full_instances(app, single, app_type):
+@pytest.mark.parametrize("case", si.NOT_SINGLE)
+def test_other_settings_give_two_full_instances(app, case):
+    single, app_type = si.NOT_SINGLE[case]
     running = app(VOID, single=single, app_type=app_type)
     running.start_first("one")
     running.start("two")
     running.wait_until(lambda: len(running.calls()) == 2, "second main")
     assert sorted(running.calls()) == [("main", ["one"]), ("main", ["two"])]
     assert not running.block.exists()
-    assert running.stop() == [3, 3]
+    assert running.stop() == [si.FIRST_EXIT] * 2
 
 
 def test_crashed_first_instance_does_not_lock_out_the_next_launch(app):
@@ -230,35 +252,35 @@ def test_crashed_first_instance_does_not_lock_out_the_next_launch(app):
     assert running.later("forwarded").code == 0
     running.wait_until(lambda: running.secondary_calls(), "secondaryMain call")
     assert running.secondary_calls() == [["forwarded"]]
-    assert running.stop() == [3]
+    assert running.stop() == [si.FIRST_EXIT]
     assert not running.block.exists()  # the last holder removes it
 
 
-def test_later_launch_killed_while_it_holds_the_block_does_not_lock_out_the_next(app):
+def test_later_launch_killed_while_it_waits_does_not_lock_out_the_next(app):
     running = app(INT, hold=True)
     running.start_first()
     killed = running.start("code=5")
     running.wait_until(lambda: running.secondary_calls(), "secondaryMain call")
-    killed.kill()  # it held the argument area, waiting for its answer
+    killed.kill()  # waiting for its answer
     killed.wait()
     running.processes.remove(killed)
     running.hold.touch()
     assert running.later("code=9").code == 9
     assert running.secondary_calls() == [["code=5"], ["code=9"]]
-    assert running.stop() == [3]
+    assert running.stop() == [si.FIRST_EXIT]
 
 
 @pytest.mark.parametrize("round_number", range(3))
 def test_fifty_concurrent_later_launches_each_get_their_own_answer(app, round_number):
     running = app(INT)
     running.start_first()
-    lists = [[f"code={n}", f"launch {n} of round {round_number}", "ü" * (n % 5 + 1), "漢" * n] for n in range(1, 51)]
-    with ThreadPoolExecutor(max_workers=50) as pool:
+    lists = si.concurrent_lists(round_number)
+    with ThreadPoolExecutor(max_workers=len(lists)) as pool:
         codes = list(pool.map(lambda arguments: running.later(*arguments).code, lists))
     assert codes == list(range(1, 51))
     forwarded = running.secondary_calls()
     assert sorted(forwarded) == sorted(lists)
-    assert running.stop() == [3]
+    assert running.stop() == [si.FIRST_EXIT]
 
 
 needs_root = pytest.mark.skipif(os.getuid() != 0, reason="acts as another user")
@@ -319,7 +341,7 @@ def test_another_user_can_neither_reach_the_objects_nor_answer_a_later_launch(ap
     assert later.poll() is None
     send_answer_as(os.getuid(), queue, message_id, 42)
     assert later.wait(timeout=RUN_TIMEOUT) == 42
-    assert running.stop() == [3, 42]
+    assert running.stop() == [si.FIRST_EXIT, 42]
     assert sorted(path.name for path in running.private_folder.iterdir()) == [], "names left behind"
 
 
@@ -348,7 +370,7 @@ def test_a_block_another_user_made_first_in_shared_memory_changes_nothing(app):
         assert running.later("code=5", "private").code == 5
         assert running.later("code=6").code == 6
         assert running.secondary_calls() == [["code=5", "private"], ["code=6"]]
-        assert running.stop() == [3]
+        assert running.stop() == [si.FIRST_EXIT]
         assert running.main_calls() == [["first"]]
         assert squatted.read_bytes() == b"S" * 2100
     finally:
@@ -391,7 +413,7 @@ def test_without_a_private_runtime_folder_the_objects_live_in_a_private_folder_i
         assert (status.st_mode, status.st_uid) == (mode, 0), path
     assert running.later("code=4").code == 4
     assert running.secondary_calls() == [["code=4"]]
-    assert running.stop() == [3]
+    assert running.stop() == [si.FIRST_EXIT]
     if runtime:
         assert list(runtime.iterdir()) == []
 
@@ -429,7 +451,7 @@ def test_objects_that_are_not_the_users_alone_give_independent_launches(app, sha
     before = tree(shared_tmp)
     running.start_first("one")
     running.start_first("two")
-    assert running.stop() == [3, 3]
+    assert running.stop() == [si.FIRST_EXIT] * 2
     assert running.calls() == [("main", ["one"]), ("main", ["two"])]
     assert tree(shared_tmp) == before
 
@@ -445,4 +467,4 @@ def test_a_later_launchs_log_says_it_handed_its_arguments_over(app, tmp_path):
             "answer") in lines
     assert not any(line.startswith(("JRE Path", "JVM library")) for line in lines)  # no runtime looked for
     assert lines[-1] == "exit code 7"
-    assert running.stop() == [3]
+    assert running.stop() == [si.FIRST_EXIT]

@@ -487,14 +487,16 @@ NativeHandle openProcessForQuery(std::uint32_t processId) {
     return handleOf(new WatchedProcess(processId, static_cast<int>(descriptor)));
 }
 
-std::uint32_t processExitStatus(NativeHandle process) {
+bool processHasEnded(NativeHandle process, std::uint32_t& exitCode) {
     const auto* watched = objectOf<WatchedProcess>(process);
     if (!watched->ended())
-        return stillActive;
+        return false;
     const ExitRecord* record = mappedExitRecord;
     if (record && __atomic_load_n(&record->processId, __ATOMIC_ACQUIRE) == watched->id())
-        return static_cast<std::uint32_t>(record->code);
-    return 0; // ended without leaving its code (killed, or it crashed)
+        exitCode = static_cast<std::uint32_t>(record->code);
+    else
+        exitCode = 0; // ended without leaving its code (killed, or it crashed)
+    return true;
 }
 
 void waitForMessageOrExit(NativeHandle process, std::uint32_t milliseconds) {

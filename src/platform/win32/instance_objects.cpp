@@ -111,11 +111,19 @@ NativeHandle openProcessForQuery(std::uint32_t processId) {
     return process ? process : OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
 }
 
-std::uint32_t processExitStatus(NativeHandle process) {
+bool processHasEnded(NativeHandle process, std::uint32_t& exitCode) {
+    // The handle's state says whether the process runs; its code alone cannot, as 259 is also a
+    // code a process may end with.
+    const DWORD state = WaitForSingleObject(process, 0);
+    if (state == WAIT_TIMEOUT)
+        return false;
     DWORD code = 0;
     if (!GetExitCodeProcess(process, &code))
-        return 0;
-    return code;
+        code = 0;
+    else if (state == WAIT_FAILED && code == STILL_ACTIVE) // a handle without SYNCHRONIZE
+        return false;
+    exitCode = code;
+    return true;
 }
 
 void waitForMessageOrExit(NativeHandle process, std::uint32_t milliseconds) {

@@ -50,6 +50,21 @@ jvalue reference(std::shared_ptr<Object> object) {
     return value;
 }
 
+// The files a call waits for: the scripted "secondaryHold", and the path after "hold=" in the
+// second element, which holds one call while others go on.
+std::vector<JavaText> holdsFor(const Scenario& scenario, const std::shared_ptr<Object>& given) {
+    std::vector<JavaText> holds;
+    if (!scenario.secondaryHold.empty())
+        holds.push_back(scenario.secondaryHold);
+    const auto array = std::dynamic_pointer_cast<ObjectArray>(given);
+    const auto second =
+        array && array->elements.size() > 1 ? std::dynamic_pointer_cast<JavaString>(array->elements[1]) : nullptr;
+    const JavaText prefix = u"hold=";
+    if (second && second->text.substr(0, prefix.size()) == prefix)
+        holds.push_back(second->text.substr(prefix.size()));
+    return holds;
+}
+
 } // namespace
 
 // It sleeps until a name in the file's folder changes rather than polling, and looks again after
@@ -303,8 +318,8 @@ jvalue JavaWorld::runSecondaryMain(const Method& method, const std::vector<jvalu
         .add(L"thread", static_cast<long long>(GetCurrentThreadId()));
     addArguments(line, given, function);
     line.commit();
-    if (!scenario_.secondaryHold.empty()) {
-        const std::wstring hold = wide(scenario_.secondaryHold);
+    for (const JavaText& held : holdsFor(scenario_, given)) {
+        const std::wstring hold = wide(held);
         while (GetFileAttributesW(hold.c_str()) == INVALID_FILE_ATTRIBUTES)
             Sleep(5);
     }

@@ -18,7 +18,8 @@
 //   -Dstandin.secondary=<int>|code            what secondaryMainInt returns; "code": the number
 //                                             after "code=" in its first argument (else 7)
 //   -Dstandin.secondaryHold=<hex>             secondaryMain, of either kind, returns only once the
-//                                             file of this path exists
+//                                             file of this path exists; so does a call whose
+//                                             second argument is "hold=<path>", for that path
 //   -Dstandin.createDelay=<ms>                JNI_CreateJavaVM takes that long before it succeeds,
 //                                             so that main starts late
 //   -Dstandin.createWhenFile=<hex>            VM creation waits until the file of this path exists

@@ -12,7 +12,8 @@ import java.nio.file.StandardOpenOption;
  *               argument as the hex of its UTF-16 code units (so any text compares exactly)
  *   vesk.stop   main runs until this file exists
  *   vesk.exit   then System.exit with this code (else main returns)
- *   vesk.hold   secondaryMain does not return before this file exists
+ *   vesk.hold   secondaryMain does not return before this file exists; nor does a call whose
+ *               second argument is "hold=<path>" before that file exists
  *   vesk.delay  milliseconds the class takes to initialise, before main can start
  */
 final class InstanceApp {
@@ -47,8 +48,10 @@ final class InstanceApp {
             System.exit(Integer.parseInt(exit));
     }
 
-    static void holdSecondary() {
+    static void holdSecondary(String[] args) {
         waitFor(System.getProperty("vesk.hold"));
+        if (args.length > 1 && args[1].startsWith("hold="))
+            waitFor(args[1].substring(5));
     }
 
     /** secondaryMain throws when its first argument is "throw". */

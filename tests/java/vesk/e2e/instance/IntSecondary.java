@@ -13,7 +13,7 @@ public final class IntSecondary {
     public static int secondaryMain(String[] args) {
         InstanceApp.log("secondaryMain", args);
         InstanceApp.throwIfAsked(args);
-        InstanceApp.holdSecondary();
+        InstanceApp.holdSecondary(args);
         return InstanceApp.answerFor(args);
     }
 }

@@ -13,6 +13,6 @@ public final class VoidSecondary {
     public static void secondaryMain(String[] args) {
         InstanceApp.log("secondaryMain", args);
         InstanceApp.throwIfAsked(args);
-        InstanceApp.holdSecondary();
+        InstanceApp.holdSecondary(args);
     }
 }
