@@ -25,6 +25,15 @@ WideString expandedSetting(const SettingsSource& settings, const char16_t* secti
     return value.empty() ? value : platform::expandEnvironmentStrings(value);
 }
 
+// Windows takes "/" as a separator too, so a piece written either way names the same files and
+// gives the same entries. A "\\?\" piece goes to the file system verbatim, where "/" is no
+// separator, and stays as written; POSIX has only "/".
+WideString withNativeSeparators(const WideString& piece, PathStyle style) {
+    if (style == PathStyle::posix || piece.starts_with(u"\\\\?\\"))
+        return piece;
+    return replaceAll(piece, u'/', u'\\');
+}
+
 } // namespace
 
 bool isAbsolutePiece(const WideString& piece, PathStyle style) {
@@ -33,20 +42,31 @@ bool isAbsolutePiece(const WideString& piece, PathStyle style) {
     return piece.size() >= 2 && (piece[1] == u':' || (piece[0] == u'\\' && piece[1] == u'\\'));
 }
 
+WideString launcherFolderEntry(const WideString& executable, PathStyle style) {
+    const WideString withSeparator = launcherFolderWithSeparator(executable, style);
+    if (withSeparator.size() <= 1 || withSeparator[withSeparator.size() - 2] == u':')
+        return withSeparator;
+    return withSeparator.substr(0, withSeparator.size() - 1);
+}
+
 PieceSearch pieceSearch(const WideString& piece, const WideString& applicationFolder, PathStyle style) {
     const char16_t separator = separatorOf(style);
-    const std::size_t lastSeparator = piece.rfind(separator);
+    const WideString searched = withNativeSeparators(piece, style);
+    const std::size_t lastSeparator = searched.rfind(separator);
     const WideString pieceFolder =
-        lastSeparator == WideString::npos ? WideString() : piece.substr(0, lastSeparator + 1);
+        lastSeparator == WideString::npos ? WideString() : searched.substr(0, lastSeparator + 1);
     if (isAbsolutePiece(piece, style))
-        return {piece, pieceFolder};
+        return {searched, pieceFolder};
     const WideString base = style == PathStyle::posix ? applicationFolder + separator : applicationFolder;
-    return {base + piece, base + pieceFolder};
+    return {base + searched, base + pieceFolder};
 }
 
 void expandClassPathPiece(const WideString& piece, const WideString& applicationFolder, WideString& classPath) {
     const PieceSearch search = pieceSearch(piece, applicationFolder, nativePathStyle);
-    for (const WideString& name : platform::findFiles(search.pattern))
+    const StringList names = platform::findFiles(search.pattern);
+    if (names.empty()) // dropped without a message; only the trace says so
+        trace::line({u"class path piece ", piece, u": dropped: matches nothing at ", search.pattern});
+    for (const WideString& name : names)
         classPath += search.prefix + name + listSeparatorOf(nativePathStyle);
 }
 
@@ -73,6 +93,10 @@ WideString buildClassPath(const LaunchContext& context, const SettingsSource& se
         if (!classPath.empty())
             classPath += listSeparatorOf(nativePathStyle);
         classPath += executable;
+    } else if (context.overrideWorkingDir && !classPath.empty()) {
+        const WideString folder = launcherFolderEntry(executable, nativePathStyle);
+        if (!folder.empty())
+            classPath += listSeparatorOf(nativePathStyle) + folder;
     }
     return classPath;
 }

@@ -18,14 +18,26 @@ struct PieceSearch {
 };
 
 // A relative piece lies in the application folder (without its trailing separator): on Windows
-// glued to it as written ("\lib\*.jar"), on POSIX joined with one "/" ("lib/*.jar").
+// glued to it as written ("\lib\*.jar"), on POSIX joined with one "/" ("lib/*.jar"). Windows takes
+// "/" as a separator too: the piece's folder part ends at the last of either, and pattern and prefix
+// are spelt with "\", so "/lib/*.jar" and "\lib\*.jar" give the same entries (a "\\?\" piece goes
+// to the file system verbatim and keeps its "/").
 PieceSearch pieceSearch(const WideString& piece, const WideString& applicationFolder, PathStyle style);
 
-// Appends prefix + name + ";" for every file-system match of a relative or wildcard piece.
+// The launcher's folder as a class path entry, for "Override WorkingDir": the current directory is
+// then that folder, which the trailing separator the class path no longer has used to name, so
+// loose classes beside the executable stay findable. "C:\Apps\Acme\acme.exe" gives "C:\Apps\Acme";
+// a root keeps its separator ("C:\", "/"), since "C:" alone is the drive's current directory;
+// empty for a path without a folder.
+WideString launcherFolderEntry(const WideString& executable, PathStyle style);
+
+// Appends prefix + name + ";" for every file-system match of a relative or wildcard piece. A piece
+// that matches nothing is dropped without a message; the decision trace names it.
 void expandClassPathPiece(const WideString& piece, const WideString& applicationFolder, WideString& classPath);
 
-// The class path text: every entry followed by the list separator (";" on Windows, ":" on
-// POSIX), then the executable with "Embedded Jar". The setting separates its pieces with ";".
+// The class path text: the entries separated by the list separator (";" on Windows, ":" on
+// POSIX), then the executable with "Embedded Jar", or else, with "Override WorkingDir", the
+// launcher's folder. The setting separates its pieces with ";".
 WideString buildClassPath(const LaunchContext& context, const SettingsSource& settings);
 
 // The class path option, the VM parameters, the output files and the "Cmd" arguments. False

@@ -44,7 +44,13 @@ bool configureLaunch(LaunchContext& context) {
     trace::line({u"runtime chosen by the user: ", choice.jvmLibrary});
     context.jvmLibraryPath = choice.jvmLibrary;
     checkLibraryArchitecture(context);
-    rememberRuntimeFolder(context, choice.runtimeFolder);
+    // A library this launcher cannot load goes to the pair product, which loads it: remembered
+    // now. Any other choice is remembered only once its library has loaded (runLaunch), so a
+    // folder whose library fails is asked for again rather than failing every later launch.
+    if (context.runPairProduct)
+        rememberRuntimeFolder(context, choice.runtimeFolder);
+    else
+        context.chosenRuntimeFolder = choice.runtimeFolder;
     return true;
 }
 
@@ -86,8 +92,13 @@ std::int32_t runLaunch(LaunchContext& context) {
     prepareNativePaths(context);
     if (isSplashWanted(context.arguments) && !startSplash(context))
         return 0;
-    if (!loadJvmLibrary(context))
+    if (!loadJvmLibrary(context)) {
+        if (!context.chosenRuntimeFolder.empty())
+            trace::line({u"runtime chosen by the user: not remembered, its JVM library failed"});
         return -1;
+    }
+    if (!context.chosenRuntimeFolder.empty())
+        rememberRuntimeFolder(context, context.chosenRuntimeFolder);
     if (!assembleJvmOptions(context))
         return -1;
     if (runJavaThread(context) == 0)
@@ -111,6 +122,7 @@ void rememberRuntimeFolder(const LaunchContext& context, const WideString& runti
     WideString launcherIni;
     if (!findIniFile(context, launcherIni))
         return;
+    trace::line({u"runtime chosen by the user: remembered as JRE Path ", runtimeFolder});
     if (isNtPlatform() && !context.isService) {
         writeSetting(launcherPerUserIniFile(context, true), section::javaRuntimeEnvironment, key::jrePath,
                      runtimeFolder);

@@ -32,7 +32,8 @@ void endLaunch(LaunchContext& context);
 std::int32_t startPairProduct(const LaunchContext& context);
 
 // Remembers the runtime folder the user chose as "JRE Path": in the per-user copies on the NT
-// family (for the pair product too), else in the INI beside the executable.
+// family (for the pair product too), else in the INI beside the executable. Called once the
+// chosen JVM library has loaded, or at once when the choice starts the pair product.
 void rememberRuntimeFolder(const LaunchContext& context, const WideString& runtimeFolder);
 
 } // namespace vesk

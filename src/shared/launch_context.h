@@ -66,6 +66,9 @@ struct LaunchContext {
     JvmOptionList jvmOptions;
     StringList preferredVersions;
     WideString jrePath;
+    // The folder chosen in the runtime-not-found dialog, kept until its JVM library has loaded and
+    // only then remembered as "JRE Path"; empty when the user chose nothing.
+    WideString chosenRuntimeFolder;
     WideString downloadPage; // "Download Page"; empty for the default address
     WideString libraryPath;
     InstanceBlock* instanceBlock = nullptr; // view of the shared block; unmapped by the teardown

@@ -158,6 +158,27 @@ def test_explain_names_the_runtime_and_class_path_the_launch_then_uses(scenario,
                                                   f"-Dvesk.home={app.folder}/jre"]
 
 
+def test_dropped_class_path_pieces_are_named_with_where_they_were_looked_for(scenario, host, tool, tmp_path):
+    app = scenario("dropping")
+    (app.folder / "lib").mkdir()
+    (app.folder / "lib" / "probes.jar").write_bytes(host.probes.read_bytes())
+    app.configure("vesk.e2e.ClassPath", class_path="gone.jar;lib/*.jar;gone/*.jar;lib/*.zip;/nowhere/absent.jar")
+    dropped = [f"gone.jar: dropped: matches nothing at {app.folder}/gone.jar",
+               f"gone/*.jar: dropped: matches nothing at {app.folder}/gone/*.jar",
+               f"lib/*.zip: dropped: matches nothing at {app.folder}/lib/*.zip"]
+    log = tmp_path / "launch.log"
+    run = app.run(env={"VESK_LOG": str(log)})
+    assert run.code == 0, run.err
+    assert run.err == ""  # dropped without a message
+    # An absolute piece is passed on unchecked, so it is never dropped.
+    assert field(run.out, "class.path") == f"{app.folder}/lib/probes.jar:/nowhere/absent.jar"
+    assert lines_starting(log.read_text(encoding="utf-8"), "class path piece ") == dropped
+
+    code, out, err = explain(tool, app.launcher, cwd=tmp_path)
+    assert code == 0, out + err
+    assert lines_starting(out, "class path piece ") == dropped
+
+
 def test_explain_of_a_launch_that_would_stop(scenario, tool, tmp_path):
     app = scenario("stuck")
     write_ini(app.ini, {"Java Runtime Environment": {"Main Class": "app.Main"}})

@@ -42,3 +42,24 @@ def test_a_main_class_the_jars_lack_is_not_run_from_the_working_folder(scenario,
     code, out, err = run_from(app, planted)
     assert "main=" not in out
     assert (code, err.splitlines()[-1]) == (255, "Could not find the main class vesk/e2e/Hello.")
+
+
+@pytest.mark.parametrize("override, embedded, last_entry, marker", [
+    pytest.param("Yes", None, "folder", "found", id="override-working-dir"),
+    pytest.param(None, None, None, "missing", id="no-override"),
+    pytest.param("Yes", "yes", "launcher", "missing", id="override-with-embedded-jar"),
+])
+def test_override_working_dir_keeps_loose_classes_beside_the_launcher(scenario, host, planted, override, embedded,
+                                                                        last_entry, marker):
+    # With "Override WorkingDir" the current directory is the launcher's folder, which a trailing
+    # separator used to put on the class path: the folder is named in full instead. Without it (and
+    # with "Embedded Jar", which always ended the list) nothing stands for the current directory.
+    app = scenario("app", folder="app").configure(
+        "vesk.e2e.ClassPath", application={"Override WorkingDir": override, "Embedded Jar": embedded})
+    with zipfile.ZipFile(host.extra) as archive:
+        archive.extractall(app.folder)  # loose classes the vendor ships beside the executable
+    code, out, err = run_from(app, planted)
+    assert code == 0, err
+    tail = {"folder": [str(app.folder)], "launcher": [str(app.launcher)], None: []}[last_entry]
+    assert field(out, "class.path").split(":") == [str(host.probes)] + tail
+    assert field(out, "marker") == marker

@@ -13,10 +13,14 @@ TEST(ClassPathTest, PiecesAreAbsoluteByDriveUncOrRoot) {
         bool absolute;
     };
     const Case cases[] = {
-        {u"C:\\Lib\\a.jar", PathStyle::windows, true}, {u"C:*.jar", PathStyle::windows, true},
-        {u"\\\\server\\share\\a.jar", PathStyle::windows, true}, {u"\\lib\\a.jar", PathStyle::windows, false},
-        {u"a", PathStyle::windows, false},             {u"%LIB%\\a.jar", PathStyle::windows, false},
-        {u"/opt/lib/a.jar", PathStyle::posix, true},   {u"lib/a.jar", PathStyle::posix, false},
+        {u"C:\\Lib\\a.jar", PathStyle::windows, true},
+        {u"C:*.jar", PathStyle::windows, true},
+        {u"\\\\server\\share\\a.jar", PathStyle::windows, true},
+        {u"\\lib\\a.jar", PathStyle::windows, false},
+        {u"a", PathStyle::windows, false},
+        {u"%LIB%\\a.jar", PathStyle::windows, false},
+        {u"/opt/lib/a.jar", PathStyle::posix, true},
+        {u"lib/a.jar", PathStyle::posix, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isAbsolutePiece(c.piece, c.style), c.absolute) << toUtf8(c.piece);
@@ -35,6 +39,14 @@ TEST(ClassPathTest, SearchPatternAndPrefixOfAPiece) {
         {u"app.jar", PathStyle::windows, u"C:\\Appapp.jar", u"C:\\App"},
         {u"C:*.jar", PathStyle::windows, u"C:*.jar", u""},
         {u"D:\\ext\\*.jar", PathStyle::windows, u"D:\\ext\\*.jar", u"D:\\ext\\"},
+        // Windows takes either slash: the folder part ends at the last of them, spelt with "\".
+        {u"/lib/*.jar", PathStyle::windows, u"C:\\App\\lib\\*.jar", u"C:\\App\\lib\\"},
+        {u"/lib\\sub/app.jar", PathStyle::windows, u"C:\\App\\lib\\sub\\app.jar", u"C:\\App\\lib\\sub\\"},
+        {u"\\lib/*.jar", PathStyle::windows, u"C:\\App\\lib\\*.jar", u"C:\\App\\lib\\"},
+        {u"lib/app.jar", PathStyle::windows, u"C:\\Applib\\app.jar", u"C:\\Applib\\"},
+        {u"D:/ext/*.jar", PathStyle::windows, u"D:\\ext\\*.jar", u"D:\\ext\\"},
+        {u"\\\\?\\D:\\ext/*.jar", PathStyle::windows, u"\\\\?\\D:\\ext/*.jar", u"\\\\?\\D:\\"},
+        {u"lib\\a/*.jar", PathStyle::posix, u"/opt/app/lib\\a/*.jar", u"/opt/app/lib\\a/"},
         {u"lib/*.jar", PathStyle::posix, u"/opt/app/lib/*.jar", u"/opt/app/lib/"},
         {u"app.jar", PathStyle::posix, u"/opt/app/app.jar", u"/opt/app/"},
         {u"/ext/*.jar", PathStyle::posix, u"/ext/*.jar", u"/ext/"},
@@ -45,6 +57,25 @@ TEST(ClassPathTest, SearchPatternAndPrefixOfAPiece) {
         EXPECT_EQ(search.pattern, c.pattern) << toUtf8(c.piece);
         EXPECT_EQ(search.prefix, c.prefix) << toUtf8(c.piece);
     }
+}
+
+TEST(ClassPathTest, LauncherFolderAsAClassPathEntry) {
+    struct Case {
+        const char16_t* executable;
+        PathStyle style;
+        const char16_t* entry;
+    };
+    const Case cases[] = {
+        {u"C:\\Apps\\Acme\\acme.exe", PathStyle::windows, u"C:\\Apps\\Acme"},
+        {u"C:\\acme.exe", PathStyle::windows, u"C:\\"}, // "C:" alone is the drive's current directory
+        {u"\\\\server\\share\\acme.exe", PathStyle::windows, u"\\\\server\\share"},
+        {u"acme.exe", PathStyle::windows, u""},
+        {u"", PathStyle::windows, u""},
+        {u"/opt/acme/run", PathStyle::posix, u"/opt/acme"},
+        {u"/run", PathStyle::posix, u"/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(launcherFolderEntry(c.executable, c.style), c.entry) << toUtf8(c.executable);
 }
 
 TEST(ClassPathTest, ParentFoldersOfDriveUncLongAndRelativePaths) {

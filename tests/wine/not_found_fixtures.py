@@ -37,29 +37,45 @@ class NotFoundScene:
             shutil.copyfile(standin_image(self.wine), target)
         return folder
 
-    def configure(self, runtime_settings=None):
+    def configure(self, runtime_settings=None, application=None):
         # "JVM Source" that admits neither JREs nor JDKs: no registered runtime of the prefix
         # qualifies, whatever other suites left there, and the bounds stay free for the message.
         settings = {"Main Class": "app.Main", "JVM Source": "none", "Virtual Machine Parameters": scripted()}
         settings.update(runtime_settings or {})
-        write_ini(self.exe.with_suffix(".ini"), {
+        write_ini(self.ini, {
             "Product Information": {"Product Name": self.product_name, "Product Code": PRODUCT_CODE},
             "Java Runtime Environment": settings,
             "Class Path": {"Class Path": "\\app.jar"},
+            "Application": application or {},
         })
 
     @property
-    def per_user_copy(self):
-        appdata = to_unix(self.wine, windows_variable(self.wine, "APPDATA"))
-        return appdata / self.product_name / PRODUCT_CODE / "app.ini"
+    def ini(self):
+        """The INI beside the launcher."""
+        return self.exe.with_suffix(".ini")
 
-    def launch(self):
+    @property
+    def per_user_folder(self):
+        appdata = to_unix(self.wine, windows_variable(self.wine, "APPDATA"))
+        return appdata / self.product_name / PRODUCT_CODE
+
+    @property
+    def per_user_copy(self):
+        return self.per_user_folder / "app.ini"
+
+    def launch(self, env=None):
         self.log.unlink(missing_ok=True)
         return self.wine.launch(self.exe, watch=True, capture_output=True,
-                                env={"VESK_STANDIN_LOG": self.win(self.log)})
+                                env={"VESK_STANDIN_LOG": self.win(self.log), **(env or {})})
 
     def cleanup(self):
         shutil.rmtree(self.per_user_copy.parent.parent, ignore_errors=True)
+
+
+def ini_text(path):
+    """An INI file's text, UTF-16 with a byte order mark or ANSI, as the system reads either."""
+    data = path.read_bytes()
+    return data[2:].decode("utf-16-le") if data.startswith(b"\xff\xfe") else data.decode("latin-1")
 
 
 def browse(app, folder, expected_text=None, timeout=10):

@@ -31,10 +31,14 @@ def lib_folder(folder):
 
 # --- the class path ------------------------------------------------------------------------------
 
-def test_wildcard_and_absolute_pieces(hosting):
+@pytest.mark.parametrize("pieces", [r"C:\nowhere\absent.jar;\lib\*.jar;\gone.jar;\gone\*.jar",
+                                    r"C:\nowhere\absent.jar;/lib/*.jar;/gone.jar;/gone/*.jar"],
+                         ids=["backslashes", "forward-slashes"])
+def test_wildcard_and_absolute_pieces(hosting, pieces):
     lib = lib_folder(hosting.folder)
     # An absolute piece is passed on unchecked; relative pieces that match nothing are dropped.
-    exe = hosting.launcher(class_path=r"C:\nowhere\absent.jar;\lib\*.jar;\gone.jar;\gone\*.jar")
+    # Windows takes either slash, so both spellings give the same entries, spelt with "\".
+    exe = hosting.launcher(class_path=pieces)
     run = hosting.run(exe)
     assert (run.exit_code, run.boxes) == (0, [])
     entries = class_path_of(run).split(";")
@@ -53,6 +57,30 @@ def test_relative_pieces_lie_in_the_launchers_folder(hosting):
     assert (run.exit_code, run.boxes) == (0, [])
     folder = hosting.win(app)
     assert class_path_of(run) == f"{folder}\\jars\\probes.jar;{folder}\\classes"
+
+
+@pytest.mark.parametrize("override", ["Yes", None])
+def test_override_working_dir_names_the_launchers_folder(hosting, override):
+    # app/Main lies loose beside the launcher, outside the one jar the class path names. With
+    # "Override WorkingDir" the current directory is that folder, which the class path's trailing
+    # separator once named: the folder itself ends the class path instead. Without it, neither the
+    # folder nor the current directory (where the class is planted too) is searched.
+    cases.write_jar(hosting.folder / "other.jar", {})
+    elsewhere = hosting.folder / "elsewhere"
+    for folder in (hosting.folder, elsewhere):
+        (folder / "app").mkdir(parents=True)
+        (folder / "app" / "Main.class").write_bytes(b"")
+    exe = hosting.launcher(class_path=r"\other.jar", application={"Override WorkingDir": override})
+    run = hosting.run(exe, cwd=elsewhere)
+    jar = hosting.win(hosting.folder / "other.jar")
+    if override:
+        assert class_path_of(run) == f"{jar};{hosting.win(hosting.folder)}"
+        assert (run.exit_code, run.boxes) == (0, [])
+        (lookup,) = [call for call in run.calls("FindClass") if call["name"] == APP_CLASS]
+        assert lookup["source"] == hosting.win(hosting.folder)
+    else:
+        assert class_path_of(run) == jar
+        assert (run.exit_code, run.boxes) == (FAILED, [cases.missing_main_class(APP_CLASS)])
 
 
 def test_options_are_written_in_the_launchers_code_page(hosting):

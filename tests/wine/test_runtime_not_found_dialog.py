@@ -1,14 +1,18 @@
 """The runtime-not-found dialog of a launch that finds no runtime: its texts for the configured
 bounds, the folder browser driven from another process, OK only for a folder with a JVM library
-of the configured type, and the chosen runtime used at once and remembered for the next launch."""
+of the configured type, and the chosen runtime used at once and remembered for the next launch
+(in the per-user copies, the pair product's too, or beside a service's executable), unless its
+library then fails to load."""
+
+import time
 
 import pytest
 
 from dialog_support import (BS_DEFPUSHBUTTON, ES_AUTOHSCROLL, ES_READONLY, STATIC_ID, WS_BORDER, WS_CAPTION,
                             WS_SYSMENU, WS_TABSTOP, base_units, has_styles, relative, size_of, to_pixels)
-from discovery_fixtures import FAILED
+from discovery_fixtures import FAILED, standin_image
 from not_found_fixtures import (BROWSE_ID, CAPTION, FOLDER_ID, ICON_ID, LINK_ID, MESSAGE_ID,  # noqa: F401
-                                browse, not_found)
+                                browse, ini_text, not_found)
 
 PLAIN = "The Java Runtime Environment (JRE) was not found. Please  download and install a JRE ({}) from:"
 SERVER = ("The Java Runtime Environment (JRE) was not found. Please  download and install a JRE with a server "
@@ -182,3 +186,93 @@ def test_every_text_fits_its_control(not_found, case, tmp_path):
         assert SCREEN[0] <= dialog.rect[0] and dialog.rect[2] <= SCREEN[2] and dialog.rect[3] <= SCREEN[3]
         app.click(2)
         assert app.wait() == FAILED
+
+
+def press_ok_and_answer_the_box(app, timeout=10):
+    """Presses OK in the dialog, waits until it has gone, and answers the one message box the
+    launch then shows; returns the box's text."""
+    app.click(1)
+    deadline = time.monotonic() + timeout
+    while True:
+        shown = app.visible_windows()
+        boxes = [w for w in shown if w.caption != CAPTION]
+        if boxes and len(shown) == 1:
+            text = boxes[0].control(STATIC_ID).text
+            app.click(1)
+            return text
+        assert time.monotonic() < deadline, [w.caption for w in shown]
+        time.sleep(0.05)
+
+
+BROKEN = {
+    "not a library": (b"This is not a library.\r\n", "Failed to load Java VM library: {} (errno = 193).\n"),
+    "without an entry point": ("without_default_args",
+                               "Windows exception: cannot find CreateJavaVM JNI (errno = 127).\n"),
+}
+
+
+@pytest.mark.parametrize("case", BROKEN)
+def test_a_runtime_whose_library_fails_is_not_remembered(not_found, case):
+    content, message = BROKEN[case]
+    broken = not_found.runtime("broken", "bin/client/jvm.dll")
+    library = broken / "bin" / "client" / "jvm.dll"
+    if content == "without_default_args":
+        library.write_bytes(standin_image(not_found.wine, without_default_args=True).read_bytes())
+    else:
+        library.write_bytes(content)
+    not_found.configure()
+    with not_found.launch() as app:
+        browse(app, broken, not_found.win(broken))
+        assert press_ok_and_answer_the_box(app) == message.format(not_found.win(library))
+        assert app.wait() == FAILED
+    assert not not_found.per_user_copy.exists()
+
+    # Nothing was remembered: the next launch asks again rather than failing the same way.
+    with not_found.launch() as again:
+        again.dialog(CAPTION)
+        again.click(2)
+        assert again.wait() == FAILED
+
+
+# Where the chosen folder is remembered: the per-user copies of the launcher and of its pair
+# product, or the INI beside a service's executable. A library the launcher cannot load (of the
+# other architecture) starts the pair product, which loads it: that choice is remembered too.
+REMEMBERED = {
+    "pair product": ("own", {"Pair Product": "app64.exe"}, ["app.ini", "app64.ini"]),
+    "pair product started": ("other", {"Pair Product": "app64.exe", "Pair Return Code": "Yes"},
+                             ["app.ini", "app64.ini"]),
+    "service": ("own", {"Application Type": "service"}, []),
+}
+
+
+@pytest.mark.parametrize("case", REMEMBERED)
+def test_where_the_chosen_runtime_is_remembered(not_found, case):
+    architecture, application, per_user_files = REMEMBERED[case]
+    jre = not_found.runtime("jre", "bin/client/jvm.dll")
+    (jre / "bin" / "client" / "jvm.dll").write_bytes(standin_image(not_found.wine, architecture).read_bytes())
+    pair_log = not_found.folder / "pair.log"
+    (not_found.folder / "app64.exe").write_bytes(not_found.wine.tool("pair_product").read_bytes())
+    not_found.configure(application=application)
+    environment = {"VESK_PAIR_LOG": not_found.win(pair_log)}
+    with not_found.launch(environment) as app:
+        browse(app, jre, not_found.win(jre))
+        app.click(1)
+        assert app.wait() == 0
+    pair_started = architecture == "other"
+    assert pair_log.exists() == pair_started
+    loaded = not_found.log.exists() and "event=JNI_CreateJavaVM" in not_found.log.read_text(encoding="utf-8")
+    assert loaded != pair_started
+
+    remembered = f"JRE Path={not_found.win(jre)}\\\r\n"
+    folder = not_found.per_user_folder
+    assert (sorted(p.name for p in folder.iterdir()) if folder.exists() else []) == per_user_files
+    for name in per_user_files:
+        assert remembered in ini_text(not_found.per_user_folder / name), name
+    assert (remembered in ini_text(not_found.ini)) == (not per_user_files)
+
+    # The next launch finds the runtime without asking.
+    pair_log.unlink(missing_ok=True)
+    with not_found.launch(environment) as again:
+        assert again.wait() == 0
+    assert [w for w in again.seen_windows if w["class"] == "#32770"] == []
+    assert pair_log.exists() == pair_started
