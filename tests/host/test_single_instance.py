@@ -224,7 +224,9 @@ def test_launch_before_main_starts_is_held_until_then(app):
     later = running.later("early")
     assert later.code == 0
     running.wait_until(lambda: running.secondary_calls(), "secondaryMain call")
-    assert running.calls() == [("main", ["first"]), ("secondaryMain", ["early"])]
+    # The call waits for the moment main is invoked; from then on both run at once, so which of
+    # the two logs first is up to the threads.
+    assert sorted(running.calls()) == [("main", ["first"]), ("secondaryMain", ["early"])]
     assert running.stop() == [si.FIRST_EXIT]
 
 
