@@ -236,5 +236,26 @@ TEST_F(PackTool, BuildsWhatShowReadsBackAndWarnsAboutUnreadSettings) {
     EXPECT_NE(wrong.output.find("does not unlock"), std::string::npos) << wrong.output;
 }
 
+// Text from the image (version strings, the block's settings) and from the command line reaches
+// the terminal escaped: no control sequence in a file can act on it or forge a line.
+TEST_F(PackTool, ShowsControlCharactersOfTheImageEscaped) {
+    folder.write("settings.ini", "[Application]\nCmd=-x \x1b[2J\xe2\x80\xae\r\n");
+    const ToolRun built =
+        runTool({"build", input, output, "--company", "Acme\x1b]0;owned\x07\x1b[31m", "--description",
+                 "one\nfileVersion: 9.9", "--settings", path("settings.ini"), "--upgrade-code", "{A}"});
+    ASSERT_EQ(built.exitCode, 0) << built.output;
+    const ToolRun shown = runTool({"show", output, "--upgrade-code", "{A}"}, false);
+    ASSERT_EQ(shown.exitCode, 0) << shown.output;
+    for (const char* expected : {"\n    CompanyName: Acme\\x1b]0;owned\\x07\\x1b[31m\n",
+                                 "\n    FileDescription: one\\x0afileVersion: 9.9\n", "\nCmd=-x \\x1b[2J\\u202e\n"})
+        EXPECT_NE(shown.output.find(expected), std::string::npos) << expected << " in\n" << shown.output;
+    EXPECT_EQ(shown.output.find_first_of("\x1b\x07\r"), std::string::npos) << shown.output;
+
+    const ToolRun missing = runTool({"show", path("gone\x1b[2J.exe")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.output.find("cannot read " + path("gone\\x1b[2J.exe") + "\n"), std::string::npos)
+        << missing.output;
+}
+
 } // namespace
 } // namespace vesk::pack
