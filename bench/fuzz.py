@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs every libFuzzer target of a fuzz build for a given number of executions or seconds and
-reports, per target, the executions, their rate, the corpus it grew and what it found.
+reports, per target, the executions, their rate, the coverage features reached, the peak memory,
+the corpus it grew and what it found.
 
     bench/fuzz.py [--build build/fuzz] [--runs 1000000] [--seconds S] [--corpus DIR] [target ...]
 
@@ -29,6 +30,12 @@ def final_stats(text: str) -> dict:
     return {m.group(1): int(m.group(2)) for m in re.finditer(r"^stat::(\w+):\s+(\d+)", text, re.MULTILINE)}
 
 
+def features_reached(text: str) -> int:
+    """The "ft:" count of libFuzzer's last status line."""
+    counts = re.findall(r"^#\d+\s+\w+\s+cov: \d+ ft: (\d+)", text, re.MULTILINE)
+    return int(counts[-1]) if counts else 0
+
+
 def run_target(build: Path, target: str, corpus: Path, runs: int, seconds: int) -> dict:
     corpus.mkdir(parents=True, exist_ok=True)
     findings = build / "fuzz-findings" / target
@@ -49,6 +56,8 @@ def run_target(build: Path, target: str, corpus: Path, runs: int, seconds: int) 
         "per_second": stats.get("average_exec_per_sec", 0),
         "seconds": elapsed,
         "new_units": stats.get("new_units_added", 0),
+        "features": features_reached(completed.stderr),
+        "peak_rss_mb": stats.get("peak_rss_mb", 0),
         "corpus_files": sum(1 for _ in corpus.iterdir()),
         "corpus_bytes": sum(p.stat().st_size for p in corpus.iterdir()),
         "findings": found,
@@ -77,15 +86,16 @@ def main() -> int:
         print(f"unknown targets {unknown}; built: {available}", file=sys.stderr)
         return 2
 
-    print(f"{'target':<20} {'executions':>12} {'per s':>8} {'seconds':>8} {'new':>6} {'corpus':>16}  findings")
+    print(f"{'target':<20} {'executions':>12} {'per s':>8} {'seconds':>8} {'features':>8} {'rss MB':>6} {'new':>6} "
+          f"{'corpus':>16}  findings")
     any_found = False
     for target in chosen:
         corpus = (arguments.corpus or arguments.build / "fuzz-corpus") / target
         r = run_target(arguments.build, target, corpus, arguments.runs, arguments.seconds)
         corpus = f"{r['corpus_files']} / {r['corpus_bytes'] // 1024} KiB"
         found = ", ".join(r["findings"]) or ("none" if r["exit_code"] == 0 else f"exit {r['exit_code']}")
-        print(f"{target:<20} {r['executions']:>12,} {r['per_second']:>8,} {r['seconds']:>8.0f} {r['new_units']:>6} "
-              f"{corpus:>16}  {found}", flush=True)
+        print(f"{target:<20} {r['executions']:>12,} {r['per_second']:>8,} {r['seconds']:>8.0f} {r['features']:>8,} "
+              f"{r['peak_rss_mb']:>6} {r['new_units']:>6} {corpus:>16}  {found}", flush=True)
         if r["findings"] or r["exit_code"] != 0:
             any_found = True
             print(r["tail"], file=sys.stderr)

@@ -11,6 +11,7 @@ namespace {
 constexpr std::size_t kIconDirSize = 6;
 constexpr std::size_t kIconDirEntrySize = 16;
 constexpr std::size_t kGroupEntrySize = 14;
+constexpr std::uint32_t kLastIconNumber = 0xFFFF;
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 bool isPng(const Bytes& data) {
@@ -47,15 +48,39 @@ bool readIconFile(const Bytes& file, std::vector<IconImage>& images, std::string
         return fail(error, "the icon file holds no image");
     if (!fits(file.size(), kIconDirSize, count * kIconDirEntrySize))
         return fail(error, "damaged icon file (its directory is cut short)");
+
+    // Every range is checked before anything is copied. Images that share bytes are refused: with
+    // them a small file could name the same megabytes thousands of times. Disjoint ranges inside
+    // the file also bound the images' total by the file's own size.
+    struct Range {
+        std::uint32_t offset, size;
+        std::size_t index;
+    };
+    std::vector<Range> ranges;
+    ranges.reserve(count);
+    const auto which = [](std::size_t index) { return "image " + std::to_string(index + 1); };
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t entry = kIconDirSize + i * kIconDirEntrySize;
         const std::uint32_t size = readU32(file, entry + 8);
         const std::uint32_t offset = readU32(file, entry + 12);
-        const std::string which = "image " + std::to_string(i + 1);
         if (size == 0 || !fits(file.size(), offset, size))
-            return fail(error, "damaged icon file (" + which + " lies beyond the end of the file)");
+            return fail(error, "damaged icon file (" + which(i) + " lies beyond the end of the file)");
         if (offset < kIconDirSize + count * kIconDirEntrySize)
-            return fail(error, "damaged icon file (" + which + " overlaps the directory)");
+            return fail(error, "damaged icon file (" + which(i) + " overlaps the directory)");
+        ranges.push_back({offset, size, i});
+    }
+    std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.offset < b.offset; });
+    for (std::size_t i = 1; i < ranges.size(); ++i)
+        if (std::uint64_t{ranges[i - 1].offset} + ranges[i - 1].size > ranges[i].offset) {
+            const auto [first, second] = std::minmax(ranges[i - 1].index, ranges[i].index);
+            return fail(error, "damaged icon file (" + which(first) + " and " + which(second) + " share bytes)");
+        }
+
+    images.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t entry = kIconDirSize + i * kIconDirEntrySize;
+        const std::uint32_t size = readU32(file, entry + 8);
+        const std::uint32_t offset = readU32(file, entry + 12);
         IconImage image;
         image.width = file[entry];
         image.height = file[entry + 1];
@@ -63,14 +88,16 @@ bool readIconFile(const Bytes& file, std::vector<IconImage>& images, std::string
         image.planes = readU16(file, entry + 4);
         image.bitCount = readU16(file, entry + 6);
         image.data.assign(file.begin() + offset, file.begin() + offset + size);
-        if (!isPng(image.data) && !isDib(image.data))
-            return fail(error, "damaged icon file (" + which + " is neither a PNG nor a bitmap)");
+        if (!isPng(image.data) && !isDib(image.data)) {
+            images.clear();
+            return fail(error, "damaged icon file (" + which(i) + " is neither a PNG nor a bitmap)");
+        }
         images.push_back(std::move(image));
     }
     return true;
 }
 
-void replaceMainIcon(ResourceTree& tree, const std::vector<IconImage>& images) {
+bool replaceMainIcon(ResourceTree& tree, const std::vector<IconImage>& images, std::string& error) {
     const ResourceName groupType{resource_type::groupIcon, {}};
     const ResourceName iconType{resource_type::icon, {}};
 
@@ -83,6 +110,7 @@ void replaceMainIcon(ResourceTree& tree, const std::vector<IconImage>& images) {
             mainGroup = &resource;
     ResourceName groupName{1, {}};
     std::uint16_t language = 0;
+    std::set<std::uint16_t> dropped; // the old group's icons that no other group uses
     if (mainGroup) {
         groupName = mainGroup->name;
         language = mainGroup->language;
@@ -93,28 +121,44 @@ void replaceMainIcon(ResourceTree& tree, const std::vector<IconImage>& images) {
                     stillUsed.insert(id);
         for (std::uint16_t id : iconsOfGroup(mainGroup->data))
             if (stillUsed.count(id) == 0)
-                tree.remove(iconType, {id, {}});
-        const ResourceName name = groupName;
-        tree.resources.erase(std::remove_if(tree.resources.begin(), tree.resources.end(),
-                                            [&](const Resource& r) {
-                                                return r.type == groupType && r.name == name && r.language == language;
-                                            }),
-                             tree.resources.end());
+                dropped.insert(id);
     }
 
+    // Numbers for the new icons, found before anything changes: icon numbers run from 1 to 65535.
     std::set<std::uint16_t> taken;
     for (const Resource& resource : tree.resources)
-        if (resource.type == iconType && !resource.name.isText())
+        if (resource.type == iconType && !resource.name.isText() && dropped.count(resource.name.id) == 0)
             taken.insert(resource.name.id);
+    std::vector<std::uint16_t> numbers;
+    numbers.reserve(images.size());
+    std::uint32_t next = 1;
+    for (std::size_t i = 0; i < images.size(); ++i, ++next) {
+        while (next <= kLastIconNumber && taken.count(static_cast<std::uint16_t>(next)) != 0)
+            ++next;
+        if (next > kLastIconNumber)
+            return fail(error, "the launcher has no free icon numbers left for the icon file's " +
+                                   std::to_string(images.size()) + " images (icons are numbered 1 to 65535, and " +
+                                   std::to_string(taken.size()) + " are in use)");
+        numbers.push_back(static_cast<std::uint16_t>(next));
+    }
+
+    // One pass each, so that thousands of icons cost no more than reading them.
+    if (mainGroup) {
+        const ResourceName name = groupName;
+        tree.resources.erase(
+            std::remove_if(tree.resources.begin(), tree.resources.end(),
+                           [&](const Resource& r) {
+                               return (r.type == groupType && r.name == name && r.language == language) ||
+                                      (r.type == iconType && !r.name.isText() && dropped.count(r.name.id) != 0);
+                           }),
+            tree.resources.end());
+    }
     Bytes group;
     appendU16(group, 0);
     appendU16(group, 1);
     appendU16(group, static_cast<std::uint16_t>(images.size()));
-    std::uint16_t next = 1;
-    for (const IconImage& image : images) {
-        while (taken.count(next) != 0)
-            ++next;
-        taken.insert(next);
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const IconImage& image = images[i];
         group.push_back(image.width);
         group.push_back(image.height);
         group.push_back(image.colorCount);
@@ -122,10 +166,12 @@ void replaceMainIcon(ResourceTree& tree, const std::vector<IconImage>& images) {
         appendU16(group, image.planes);
         appendU16(group, image.bitCount);
         appendU32(group, static_cast<std::uint32_t>(image.data.size()));
-        appendU16(group, next);
-        tree.put({iconType, {next, {}}, language, 0, image.data});
+        appendU16(group, numbers[i]);
+        // A free number: no entry of any language has it, so the icon is simply added.
+        tree.resources.push_back({iconType, {numbers[i], {}}, language, 0, image.data});
     }
     tree.put({groupType, groupName, language, 0, std::move(group)});
+    return true;
 }
 
 } // namespace vesk::pack

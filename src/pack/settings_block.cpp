@@ -183,7 +183,7 @@ bool putSettingsBlock(ResourceTree& tree, const WideString& settings, const std:
     Bytes keyBlock = utf16LeBytes(fromUtf8(keyText));
     Bytes settingsBlock = utf16LeBytes(settings);
     if (!platform::encipher(upgradeCode, keyBlock) || !platform::encipher(keyText, settingsBlock))
-        return fail(error, "no cipher key could be made");
+        return fail(error, "the settings block could not be enciphered (the system's cryptographic provider failed)");
     const ResourceName rcdata{resource_type::rcdata, {}};
     tree.remove(rcdata, {kBlockKeyResource, {}});
     tree.remove(rcdata, {kBlockSettingsResource, {}});

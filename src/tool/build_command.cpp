@@ -8,14 +8,13 @@
 #include "tool/tool_commands.h"
 #include "tool/tool_files.h"
 #include "tool/tool_options.h"
-
-#include <cstdio>
+#include "tool/tool_output.h"
 
 namespace vesk::tool {
 
 namespace {
 
-constexpr const char* kBuildHelp =
+constexpr FixedText kBuildHelp =
     "usage: vesk-pack build <launcher.exe> <output.exe> [options]\n"
     "\n"
     "Writes a copy of a launcher (i686 or x86-64) with the application's resources. The launcher\n"
@@ -40,9 +39,10 @@ constexpr const char* kBuildHelp =
     "Refused, with exit code 1 and nothing written: an input that is not a PE image or is\n"
     "truncated, has no resource section or a damaged one, is already signed (sign after build),\n"
     "carries data after its sections, or keeps other tables among its resources with no room in\n"
-    "its headers for a new resource section; a damaged icon file; a malformed version number; an\n"
-    "upgrade code or key text that is not printable ASCII; a settings file that is not UTF-8; a jar\n"
-    "that is not a zip.\n"
+    "its headers for a new resource section; a damaged icon file or one whose images share bytes;\n"
+    "a malformed version number; more icons than the launcher has free numbers for; an upgrade code\n"
+    "or key text that is not printable ASCII; a settings file that is not UTF-8; a jar that is not\n"
+    "a zip.\n"
     "Settings the launcher never reads from the block (the \"Product Information\" and \"Display\"\n"
     "sections, unknown sections and keys) are reported as warnings.\n";
 
@@ -52,12 +52,13 @@ const std::set<std::string> kBuildOptions = {
     "jar"};
 
 int refuse(const std::string& message) {
-    std::fprintf(stderr, "vesk-pack build: %s\n", message.c_str());
+    writeLine(Stream::error, "vesk-pack build: " + message);
     return kToolFailed;
 }
 
 int misuse(const std::string& message) {
-    std::fprintf(stderr, "vesk-pack build: %s\n(vesk-pack build --help lists the options)\n", message.c_str());
+    writeLine(Stream::error, "vesk-pack build: " + message);
+    writeLine(Stream::error, "(vesk-pack build --help lists the options)");
     return kToolMisused;
 }
 
@@ -98,7 +99,7 @@ int runBuild(const ToolArguments& arguments) {
     if (!parseCommandOptions(arguments, kBuildOptions, options, error))
         return misuse(error);
     if (options.help) {
-        std::fputs(kBuildHelp, stdout);
+        writeFixedText(Stream::output, kBuildHelp);
         return kToolSucceeded;
     }
     if (options.positional.size() != 2)
@@ -135,7 +136,8 @@ int runBuild(const ToolArguments& arguments) {
             return refuse(error);
         if (!pack::readIconFile(iconFile, icons, error))
             return refuse(options.value("icon") + ": " + error);
-        pack::replaceMainIcon(tree, icons);
+        if (!pack::replaceMainIcon(tree, icons, error))
+            return refuse(input + ": " + error);
     }
     if ((versionChanges.fileVersion || versionChanges.productVersion || !versionChanges.strings.empty()) &&
         !pack::changeVersionResource(tree, versionChanges, error))
@@ -148,8 +150,7 @@ int runBuild(const ToolArguments& arguments) {
         if (!pack::readSettingsText(settingsFile, settings, error))
             return refuse(options.value("settings") + ": " + error);
         for (const std::string& warning : pack::settingsWarnings(settings))
-            std::fprintf(stderr, "vesk-pack build: warning: %s: %s\n", options.value("settings").c_str(),
-                         warning.c_str());
+            writeLine(Stream::error, "vesk-pack build: warning: " + options.value("settings") + ": " + warning);
         std::string keyText = options.has("key-text") ? options.value("key-text") : std::string();
         if (keyText.empty() && !pack::makeKeyText(keyText, error))
             return refuse(error);

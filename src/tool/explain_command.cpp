@@ -10,6 +10,7 @@
 #include "shared/launch_context.h"
 #include "shared/launcher_location.h"
 #include "shared/trace.h"
+#include "tool/tool_output.h"
 
 #include <cstdio>
 
@@ -17,7 +18,7 @@ namespace vesk::tool {
 
 namespace {
 
-constexpr const char* kExplainUsage =
+constexpr FixedText kExplainUsage =
     "usage: vesk-pack explain <launcher executable> [-- <launcher arguments>]\n"
     "\n"
     "Runs the launcher's own configuration and runtime discovery for an installed launcher (the INI\n"
@@ -35,9 +36,13 @@ class StandardOutputTrace : public TraceSink {
     StandardOutputTrace(const StandardOutputTrace&) = delete;
     StandardOutputTrace& operator=(const StandardOutputTrace&) = delete;
 
+    // A message's own line feeds stay line breaks (a message box would show them so); every
+    // other control character in a line is shown escaped.
     void writeLine(const WideString& line) override {
-        const std::string text = toUtf8(line) + "\n";
-        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::size_t start = 0;
+        for (std::size_t end; (end = line.find(u'\n', start)) != WideString::npos; start = end + 1)
+            tool::writeLine(Stream::output, toUtf8(WideView(line).substr(start, end - start)));
+        tool::writeLine(Stream::output, toUtf8(WideView(line).substr(start)));
     }
     bool replacesMessageBoxes() const override { return true; }
 };
@@ -71,11 +76,11 @@ void adoptEnvironmentOf32BitProcess() {
 
 int runExplain(const ToolArguments& arguments) {
     if (!arguments.empty() && (arguments.front() == "--help" || arguments.front() == "-h")) {
-        std::fputs(kExplainUsage, stdout);
+        writeFixedText(Stream::output, kExplainUsage);
         return kToolSucceeded;
     }
     if (arguments.empty() || arguments.front() == "--" || (arguments.size() > 1 && arguments[1] != "--")) {
-        std::fputs(kExplainUsage, stderr);
+        writeFixedText(Stream::error, kExplainUsage);
         return kToolMisused;
     }
     StringList launcherArguments;
@@ -84,12 +89,12 @@ int runExplain(const ToolArguments& arguments) {
 
     const WideString launcherPath = platform::absolutePath(fromUtf8(arguments.front()));
     if (!platform::fileExists(launcherPath)) {
-        std::fprintf(stderr, "vesk-pack explain: %s: no such file\n", toUtf8(launcherPath).c_str());
+        writeLine(Stream::error, "vesk-pack explain: " + toUtf8(launcherPath) + ": no such file");
         return kToolFailed;
     }
     const std::uint16_t machine = platform::imageMachine(launcherPath);
     if (machine == 0) {
-        std::fprintf(stderr, "vesk-pack explain: %s: not an executable image\n", toUtf8(launcherPath).c_str());
+        writeLine(Stream::error, "vesk-pack explain: " + toUtf8(launcherPath) + ": not an executable image");
         return kToolFailed;
     }
     if (nativePathStyle == PathStyle::windows && platform::isI386Machine(machine) &&
@@ -98,8 +103,9 @@ int runExplain(const ToolArguments& arguments) {
 
     LaunchContext context;
     context.launcherImage = LauncherImage{launcherPath, machine};
-    std::printf("explaining %s (%s; registry: %s)\n", toUtf8(launcherPath).c_str(), machineName(machine),
-                toUtf8(registryViewName(launcherRegistryView(context, platform::RegistryView::standard))).c_str());
+    writeLine(Stream::output,
+              "explaining " + toUtf8(launcherPath) + " (" + machineName(machine) + "; registry: " +
+                  toUtf8(registryViewName(launcherRegistryView(context, platform::RegistryView::standard))) + ")");
     std::fflush(stdout);
 
     bool wouldStart = false;
@@ -108,11 +114,11 @@ int runExplain(const ToolArguments& arguments) {
         wouldStart = explainLaunch(context, std::move(launcherArguments));
     }
     if (!wouldStart)
-        std::puts("result: the launch would stop before creating the VM (see above)");
+        writeLine(Stream::output, "result: the launch would stop before creating the VM (see above)");
     else if (context.runPairProduct)
-        std::printf("result: the launch would start the Pair Product %s\n", toUtf8(context.pairProduct).c_str());
+        writeLine(Stream::output, "result: the launch would start the Pair Product " + toUtf8(context.pairProduct));
     else
-        std::printf("result: runtime %s\n", toUtf8(context.jvmLibraryPath).c_str());
+        writeLine(Stream::output, "result: runtime " + toUtf8(context.jvmLibraryPath));
     std::fflush(stdout);
     return wouldStart ? kToolSucceeded : kToolFailed;
 }

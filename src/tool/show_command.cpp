@@ -1,3 +1,4 @@
+#include "config/split_text.h"
 #include "core/text.h"
 #include "pack/pe_image.h"
 #include "pack/resource_tree.h"
@@ -6,14 +7,13 @@
 #include "tool/tool_commands.h"
 #include "tool/tool_files.h"
 #include "tool/tool_options.h"
-
-#include <cstdio>
+#include "tool/tool_output.h"
 
 namespace vesk::tool {
 
 namespace {
 
-constexpr const char* kShowHelp =
+constexpr FixedText kShowHelp =
     "usage: vesk-pack show <file.exe> [--upgrade-code CODE]\n"
     "\n"
     "Lists the executable's resources (type, name, language, size), its version information and\n"
@@ -22,7 +22,7 @@ constexpr const char* kShowHelp =
     "does not unlock it.\n";
 
 int refuse(const std::string& message) {
-    std::fprintf(stderr, "vesk-pack show: %s\n", message.c_str());
+    writeLine(Stream::error, "vesk-pack show: " + message);
     return kToolFailed;
 }
 
@@ -46,18 +46,18 @@ std::string machineName(std::uint16_t machine) {
     case 0xAA64:
         return "ARM64";
     default: {
-        char text[16];
-        std::snprintf(text, sizeof text, "0x%04X", machine);
-        return text;
+        return formatted("0x%04X", machine);
     }
     }
 }
 
 void printResources(const pack::ResourceTree& tree) {
-    std::printf("resources:\n  %-14s %-24s %-9s %s\n", "type", "name", "language", "size");
+    writeLine(Stream::output, "resources:");
+    writeLine(Stream::output, formatted("  %-14s %-24s %-9s %s", "type", "name", "language", "size"));
     for (const pack::Resource& resource : tree.resources)
-        std::printf("  %-14s %-24s 0x%04X    %zu\n", typeName(resource.type).c_str(),
-                    pack::describeResourceName(resource.name).c_str(), resource.language, resource.data.size());
+        writeLine(Stream::output, formatted("  %-14s %-24s 0x%04X    %zu", typeName(resource.type).c_str(),
+                                            pack::describeResourceName(resource.name).c_str(), resource.language,
+                                            resource.data.size()));
 }
 
 void printVersionInfo(const pack::ResourceTree& tree) {
@@ -67,18 +67,18 @@ void printVersionInfo(const pack::ResourceTree& tree) {
         pack::VersionBlock root;
         pack::VersionSummary summary;
         std::string error;
-        std::printf("version information (%s, language 0x%04X):\n", pack::describeResourceName(resource.name).c_str(),
-                    resource.language);
+        writeLine(Stream::output, formatted("version information (%s, language 0x%04X):",
+                                            pack::describeResourceName(resource.name).c_str(), resource.language));
         if (!pack::parseVersionInfo(resource.data, root, error) || !pack::summarizeVersionInfo(root, summary, error)) {
-            std::printf("  %s\n", error.c_str());
+            writeLine(Stream::output, "  " + error);
             continue;
         }
-        std::printf("  file version:    %s\n  product version: %s\n", pack::versionText(summary.fileVersion).c_str(),
-                    pack::versionText(summary.productVersion).c_str());
+        writeLine(Stream::output, "  file version:    " + pack::versionText(summary.fileVersion));
+        writeLine(Stream::output, "  product version: " + pack::versionText(summary.productVersion));
         for (const auto& table : summary.tables) {
-            std::printf("  strings %s:\n", toUtf8(table.language).c_str());
+            writeLine(Stream::output, "  strings " + toUtf8(table.language) + ":");
             for (const auto& [key, value] : table.strings)
-                std::printf("    %s: %s\n", toUtf8(key).c_str(), toUtf8(value).c_str());
+                writeLine(Stream::output, "    " + toUtf8(key) + ": " + toUtf8(value));
         }
     }
 }
@@ -98,15 +98,17 @@ int runShow(const ToolArguments& arguments) {
     CommandOptions options;
     std::string error;
     if (!parseCommandOptions(arguments, {"upgrade-code"}, options, error)) {
-        std::fprintf(stderr, "vesk-pack show: %s\n(vesk-pack show --help lists the options)\n", error.c_str());
+        writeLine(Stream::error, "vesk-pack show: " + error);
+        writeLine(Stream::error, "(vesk-pack show --help lists the options)");
         return kToolMisused;
     }
     if (options.help) {
-        std::fputs(kShowHelp, stdout);
+        writeFixedText(Stream::output, kShowHelp);
         return kToolSucceeded;
     }
     if (options.positional.size() != 1) {
-        std::fputs("vesk-pack show: expects one executable\n(vesk-pack show --help lists the options)\n", stderr);
+        writeFixedText(Stream::error,
+                       "vesk-pack show: expects one executable\n(vesk-pack show --help lists the options)\n");
         return kToolMisused;
     }
     const std::string& path = options.positional[0];
@@ -123,11 +125,12 @@ int runShow(const ToolArguments& arguments) {
         return refuse(path + ": " + error);
 
     const pack::DataDirectory certificate = image.directory(pack::kCertificateDirectory);
-    std::printf("%s: %s (%s), %zu sections, %zu bytes after the sections%s\n", path.c_str(),
-                image.is64 ? "PE32+" : "PE32", machineName(image.machine).c_str(), image.sections.size(),
-                image.overlaySize(), certificate.size != 0 ? ", signed" : "");
+    writeLine(Stream::output,
+              path + formatted(": %s (%s), %zu sections, %zu bytes after the sections%s", image.is64 ? "PE32+" : "PE32",
+                               machineName(image.machine).c_str(), image.sections.size(), image.overlaySize(),
+                               certificate.size != 0 ? ", signed" : ""));
     if (!hasResources)
-        std::puts("resources: none");
+        writeLine(Stream::output, "resources: none");
     else
         printResources(tree);
     printVersionInfo(tree);
@@ -138,25 +141,20 @@ int runShow(const ToolArguments& arguments) {
         present = present || (resource.type == rcdata && resource.name.id == pack::kBlockSettingsResource &&
                               !resource.name.isText());
     if (!present) {
-        std::puts("built-in settings block: none");
+        writeLine(Stream::output, "built-in settings block: none");
         return kToolSucceeded;
     }
     if (!options.has("upgrade-code")) {
-        std::puts("built-in settings block: present (--upgrade-code deciphers it)");
+        writeLine(Stream::output, "built-in settings block: present (--upgrade-code deciphers it)");
         return kToolSucceeded;
     }
     const pack::DecipheredBlock block = pack::decipherSettingsBlock(tree, options.value("upgrade-code"));
     if (!isPrintableAscii(block.keyText))
         return refuse("the upgrade code does not unlock the built-in settings block");
-    std::printf("built-in settings block (key text %s):\n", toUtf8(block.keyText).c_str());
-    std::string text = toUtf8(block.settings);
-    std::string lines;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-            lines.push_back(text[i]);
-    std::fputs(lines.c_str(), stdout);
-    if (!lines.empty() && lines.back() != '\n')
-        std::fputc('\n', stdout);
+    writeLine(Stream::output, "built-in settings block (key text " + toUtf8(block.keyText) + "):");
+    // Line by line as the launcher splits the block, at CR LF: a lone CR or LF is shown escaped.
+    for (const WideString& line : splitText(block.settings, u"\r\n"))
+        writeLine(Stream::output, toUtf8(line));
     return kToolSucceeded;
 }
 

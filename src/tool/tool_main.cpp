@@ -1,29 +1,29 @@
 #include "tool/tool_main.h"
 
 #include "tool/tool_commands.h"
+#include "tool/tool_output.h"
 
-#include <cstdio>
 #include <string_view>
 
 namespace vesk::tool {
 
 namespace {
 
-constexpr const char* kUsage = "usage: vesk-pack <command> [options]\n"
-                               "\n"
-                               "commands:\n"
-                               "  build    write a branded copy of a launcher (icon, version information,\n"
-                               "           built-in settings block, embedded jar)\n"
-                               "  show     list an executable's resources, version information and built-in block\n"
-                               "  explain  show what a launch beside an installed application would decide\n"
-                               "\n"
-                               "vesk-pack <command> --help describes a command's options.\n";
+constexpr FixedText kUsage = "usage: vesk-pack <command> [options]\n"
+                             "\n"
+                             "commands:\n"
+                             "  build    write a branded copy of a launcher (icon, version information,\n"
+                             "           built-in settings block, embedded jar)\n"
+                             "  show     list an executable's resources, version information and built-in block\n"
+                             "  explain  show what a launch beside an installed application would decide\n"
+                             "\n"
+                             "vesk-pack <command> --help describes a command's options.\n";
 
 } // namespace
 
 int toolMain(const ToolArguments& commandLine) {
     if (commandLine.empty()) {
-        std::fputs(kUsage, stderr);
+        writeFixedText(Stream::error, kUsage);
         return kToolMisused;
     }
     const std::string_view command = commandLine.front();
@@ -35,10 +35,12 @@ int toolMain(const ToolArguments& commandLine) {
     if (command == "explain")
         return runExplain(arguments);
     if (command == "--help" || command == "-h" || command == "help") {
-        std::fputs(kUsage, stdout);
+        writeFixedText(Stream::output, kUsage);
         return kToolSucceeded;
     }
-    std::fprintf(stderr, "vesk-pack: unknown command \"%s\"\n\n%s", commandLine.front().c_str(), kUsage);
+    writeLine(Stream::error, "vesk-pack: unknown command \"" + commandLine.front() + "\"");
+    writeLine(Stream::error, "");
+    writeFixedText(Stream::error, kUsage);
     return kToolMisused;
 }
 

@@ -193,7 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Resource& resource : tree.resources)
         if (resource.type == ResourceName{resource_type::version, {}})
             versionRoundTrip(resource.data);
-    replaceMainIcon(tree, icons);
+    // Too few free icon numbers leaves the tree as it was: the rewrite goes on either way.
+    replaceMainIcon(tree, icons, error);
 
     Bytes rewritten = file;
     if (!writeResourceTree(rewritten, tree, error)) {

@@ -471,28 +471,97 @@ Bytes iconFile(std::uint16_t count) {
     return file;
 }
 
-TEST(IconFile, RefusesDamagedFiles) {
+TEST(IconFile, RefusesDamagedFilesAndImagesThatShareBytes) {
     const Bytes good = iconFile(2);
-    Bytes badImage = good;
-    writeU32(badImage, 6 + 16 + 12, 6 + 32 + 4); // the second image points into the first one's pixels
+    const std::size_t secondEntry = 6 + 16;
+    const std::uint32_t firstImage = 6 + 32, secondImage = 6 + 32 + 48;
+    const auto withEntry = [&](Bytes file, std::size_t entry, std::uint32_t size, std::uint32_t offset) {
+        writeU32(file, entry + 8, size);
+        writeU32(file, entry + 12, offset);
+        return file;
+    };
+    Bytes noPicture = good;
+    writeU32(noPicture, secondImage, 7); // the second image's header size is no bitmap's
+    // The costly shape in small: a thousand entries naming the same 48 bytes.
+    Bytes sameImageOften = iconFile(1000);
+    for (std::size_t i = 0; i < 1000; ++i)
+        sameImageOften = withEntry(std::move(sameImageOften), 6 + 16 * i, 48, 6 + 16 * 1000);
     const struct {
         const char* what;
         Bytes file;
-        const char* message;
+        const char* message; // nullptr: accepted
     } cases[] = {
+        {"two images", good, nullptr},
+        {"images stored in the other order",
+         withEntry(withEntry(good, 6, 48, secondImage), secondEntry, 48, firstImage), nullptr},
         {"cut inside the directory", Bytes(good.begin(), good.begin() + 20), "directory is cut short"},
         {"cut inside the last image", Bytes(good.begin(), good.end() - 1), "image 2 lies beyond the end"},
         {"no images", Bytes{0, 0, 1, 0, 0, 0}, "holds no image"},
         {"a cursor file", Bytes{0, 0, 2, 0, 1, 0}, "not an icon file"},
-        {"an image that is no picture", badImage, "neither a PNG nor a bitmap"},
+        {"an image that is no picture", noPicture, "image 2 is neither a PNG nor a bitmap"},
+        {"an image inside the directory", withEntry(good, secondEntry, 48, 6 + 16), "image 2 overlaps the directory"},
+        {"two entries for the same bytes", withEntry(good, secondEntry, 48, firstImage),
+         "image 1 and image 2 share bytes"},
+        {"an image that begins inside another", withEntry(good, secondEntry, 48, firstImage + 47),
+         "image 1 and image 2 share bytes"},
+        {"an image that holds a later one", withEntry(good, 6, 96, firstImage), "image 1 and image 2 share bytes"},
+        {"an earlier image inside a later entry's", withEntry(good, 6, 8, secondImage + 40),
+         "image 1 and image 2 share bytes"},
+        {"a thousand entries for one image", sameImageOften, "share bytes"},
     };
+    for (const auto& c : cases) {
+        std::vector<IconImage> images;
+        std::string error;
+        const bool read = readIconFile(c.file, images, error);
+        if (!c.message) {
+            EXPECT_TRUE(read) << c.what << ": " << error;
+            EXPECT_EQ(images.size(), 2u) << c.what;
+            continue;
+        }
+        EXPECT_FALSE(read) << c.what;
+        EXPECT_TRUE(images.empty()) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+// Icon numbers run from 1 to 65535: the new icons take the free ones, and when too few are free
+// the tree stays as it was.
+TEST(IconFile, TakesFreeIconNumbersAndRefusesWhenNoneAreLeft) {
     std::vector<IconImage> images;
     std::string error;
-    ASSERT_TRUE(readIconFile(good, images, error)) << error;
-    EXPECT_EQ(images.size(), 2u);
+    ASSERT_TRUE(readIconFile(iconFile(3), images, error)) << error;
+    const struct {
+        std::vector<std::uint16_t> free;    // every other number is taken by an icon outside the main group
+        std::vector<std::uint16_t> numbers; // empty: refused
+    } cases[] = {
+        {{2, 9, 65535}, {2, 9, 65535}},
+        {{1, 65534, 65535}, {1, 65534, 65535}},
+        {{65534, 65535}, {}},
+        {{1, 2}, {}},
+    };
     for (const auto& c : cases) {
-        EXPECT_FALSE(readIconFile(c.file, images, error)) << c.what;
-        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+        ResourceTree tree;
+        for (std::uint32_t number = 1; number <= 0xFFFF; ++number)
+            if (std::find(c.free.begin(), c.free.end(), number) == c.free.end())
+                tree.resources.push_back(
+                    {id(resource_type::icon), id(static_cast<std::uint16_t>(number)), 0x409, 0, {}});
+        const std::size_t before = tree.resources.size();
+        const bool replaced = replaceMainIcon(tree, images, error);
+        const std::string what = ::testing::PrintToString(c.free);
+        if (c.numbers.empty()) {
+            EXPECT_FALSE(replaced) << what;
+            EXPECT_NE(error.find("no free icon numbers left for the icon file's 3 images"), std::string::npos)
+                << what << ": " << error;
+            EXPECT_EQ(tree.resources.size(), before) << what;
+            continue;
+        }
+        ASSERT_TRUE(replaced) << what << ": " << error;
+        const Resource* group = tree.find(id(resource_type::groupIcon), id(1), 0);
+        ASSERT_NE(group, nullptr) << what;
+        for (std::size_t i = 0; i < c.numbers.size(); ++i) {
+            EXPECT_EQ(readU16(group->data, 6 + i * 14 + 12), c.numbers[i]) << what;
+            EXPECT_EQ(tree.find(id(resource_type::icon), id(c.numbers[i]), 0)->data, images[i].data) << what;
+        }
     }
 }
 
@@ -517,7 +586,7 @@ TEST(IconFile, ReplacesTheMainGroupAndKeepsIconsOtherGroupsUse) {
     std::vector<IconImage> images;
     std::string error;
     ASSERT_TRUE(readIconFile(iconFile(3), images, error)) << error;
-    replaceMainIcon(tree, images);
+    ASSERT_TRUE(replaceMainIcon(tree, images, error)) << error;
 
     // The named group comes first, so it is the main icon: its icon 1 goes, the shared 2 stays.
     EXPECT_EQ(tree.find(id(resource_type::icon), id(1), 0x409)->data, images[0].data);

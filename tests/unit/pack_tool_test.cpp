@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace vesk::pack {
@@ -166,6 +167,55 @@ TEST_F(PackTool, RefusesWhatItCannotHonourAndWritesNothing) {
     EXPECT_EQ(readBytes(input), launcher);
 }
 
+// What already has the temporary file's name (left by a killed run, or planted to make the tool
+// write elsewhere) is never written through, and the output gets the mode a plain new file gets.
+TEST_F(PackTool, NeverWritesThroughWhatHasTheTemporaryName) {
+    namespace fs = std::filesystem;
+    const fs::path partial = output + ".vesk-pack-partial";
+    const fs::path victim = path("victim.txt");
+    const fs::path notThere = path("made-through-link");
+    const mode_t umaskNow = umask(0);
+    umask(umaskNow);
+    const struct {
+        const char* what;
+        void (*plant)(const fs::path& partial, const fs::path& victim, const fs::path& notThere);
+    } cases[] = {
+        {"a link to another file",
+         [](const fs::path& p, const fs::path& v, const fs::path&) { fs::create_symlink(v, p); }},
+        {"a link to nothing yet",
+         [](const fs::path& p, const fs::path&, const fs::path& n) { fs::create_symlink(n, p); }},
+        {"a file left behind",
+         [](const fs::path& p, const fs::path&, const fs::path&) {
+             writeBytes(p, Bytes{'o', 'l', 'd'});
+         }},
+    };
+    for (const auto& c : cases) {
+        fs::remove(output);
+        fs::remove(partial);
+        writeBytes(victim, Bytes{'k', 'e', 'e', 'p'});
+        c.plant(partial, victim, notThere);
+        const fs::file_status planted = fs::symlink_status(partial);
+
+        const ToolRun run = runTool({"build", input, output, "--icon", path("app.ico")});
+        ASSERT_EQ(run.exitCode, 0) << c.what << ": " << run.output;
+        EXPECT_EQ(readBytes(victim), (Bytes{'k', 'e', 'e', 'p'})) << c.what;
+        EXPECT_FALSE(fs::exists(notThere)) << c.what;
+        EXPECT_EQ(fs::symlink_status(partial).type(), planted.type()) << c.what;
+        if (planted.type() == fs::file_type::regular) {
+            EXPECT_EQ(readBytes(partial), (Bytes{'o', 'l', 'd'})) << c.what;
+        }
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(output))) << c.what;
+        PeImage image;
+        std::string error;
+        EXPECT_TRUE(readPeImage(readBytes(output), image, error)) << c.what << ": " << error;
+        struct stat status {};
+        ASSERT_EQ(stat(output.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0666u & ~umaskNow) << c.what;
+        // The launcher, icon, settings, victim, what was planted and the output: no other partial file.
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), 6) << c.what;
+    }
+}
+
 TEST_F(PackTool, BuildsWhatShowReadsBackAndWarnsAboutUnreadSettings) {
     folder.write("settings.ini",
                  "[Java Runtime Environment]\r\nMain Class=app.Main\r\n[Display]\r\nSplash Screen=a.bmp\r\n");
@@ -197,6 +247,27 @@ TEST_F(PackTool, BuildsWhatShowReadsBackAndWarnsAboutUnreadSettings) {
     const ToolRun wrong = runTool({"show", output, "--upgrade-code", "{A-2}"});
     EXPECT_EQ(wrong.exitCode, 1);
     EXPECT_NE(wrong.output.find("does not unlock"), std::string::npos) << wrong.output;
+}
+
+// Text from the image (version strings, the block's settings) and from the command line reaches
+// the terminal escaped: no control sequence in a file can act on it or forge a line.
+TEST_F(PackTool, ShowsControlCharactersOfTheImageEscaped) {
+    folder.write("settings.ini", "[Application]\nCmd=-x \x1b[2J\xe2\x80\xae\r\n");
+    const ToolRun built =
+        runTool({"build", input, output, "--company", "Acme\x1b]0;owned\x07\x1b[31m", "--description",
+                 "one\nfileVersion: 9.9", "--settings", path("settings.ini"), "--upgrade-code", "{A}"});
+    ASSERT_EQ(built.exitCode, 0) << built.output;
+    const ToolRun shown = runTool({"show", output, "--upgrade-code", "{A}"}, false);
+    ASSERT_EQ(shown.exitCode, 0) << shown.output;
+    for (const char* expected : {"\n    CompanyName: Acme\\x1b]0;owned\\x07\\x1b[31m\n",
+                                 "\n    FileDescription: one\\x0afileVersion: 9.9\n", "\nCmd=-x \\x1b[2J\\u202e\n"})
+        EXPECT_NE(shown.output.find(expected), std::string::npos) << expected << " in\n" << shown.output;
+    EXPECT_EQ(shown.output.find_first_of("\x1b\x07\r"), std::string::npos) << shown.output;
+
+    const ToolRun missing = runTool({"show", path("gone\x1b[2J.exe")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.output.find("cannot read " + path("gone\\x1b[2J.exe") + "\n"), std::string::npos)
+        << missing.output;
 }
 
 } // namespace

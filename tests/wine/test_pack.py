@@ -238,3 +238,37 @@ def test_a_signed_launcher_runs_its_class_from_its_own_image(hosting, tmp_path, 
     assert (run.exit_code, run.boxes) == (0, [])
     assert run.java("main")[0]["class"] == APP_CLASS
     assert f"-Djava.class.path={hosting.win(exe)}" in run.options
+
+
+# --- the Windows tool's own failures ------------------------------------------------------------
+
+
+@pytest.mark.parametrize("planted", ["link to another file", "file left behind"])
+def test_the_windows_tool_never_writes_through_what_has_the_temporary_name(wine, tmp_path, planted):
+    """The temporary output is made with CREATE_NEW: what already has its name stays as it was."""
+    victim, output = tmp_path / "victim.txt", tmp_path / "planner.exe"
+    partial = tmp_path / "planner.exe.vesk-pack-partial"
+    victim.write_bytes(b"keep")
+    if planted.startswith("link"):
+        partial.symlink_to(victim)
+    else:
+        partial.write_bytes(b"old")
+    build(wine, "windows", launchers(wine)["x86_64"], output, "--company", "Acme")
+    assert victim.read_bytes() == b"keep"
+    assert partial.is_symlink() if planted.startswith("link") else partial.read_bytes() == b"old"
+    assert not output.is_symlink() and output.read_bytes()[:2] == b"MZ"
+    assert sorted(p.name for p in tmp_path.iterdir()) == sorted([victim.name, output.name, partial.name])
+
+
+def test_the_windows_tool_refuses_a_block_it_cannot_encipher(wine, tmp_path):
+    """Without the cryptographic provider's library nothing can be enciphered: the tool says so,
+    exits with 1 and writes nothing, rather than storing the settings as plain text."""
+    (tmp_path / "settings.ini").write_text(SETTINGS, encoding="utf-8")
+    output = tmp_path / "planner.exe"
+    result = wine.wine(wine.run_build / "src" / "vesk-pack.exe", "build", wine.to_windows(launchers(wine)["x86_64"]),
+                       wine.to_windows(output), "--settings", wine.to_windows(tmp_path / "settings.ini"),
+                       "--upgrade-code", UPGRADE_CODE, "--key-text", "fixed-key", check=False,
+                       env={"WINEDLLOVERRIDES": "mscoree,mshtml=;rsaenh=d"})
+    assert result.returncode == 1, result.stderr
+    assert b"the settings block could not be enciphered" in result.stderr, result.stderr
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["settings.ini"]

@@ -56,15 +56,20 @@ bool transform(std::string_view passphrase, std::vector<std::uint8_t>& data, Dir
     const OwnedCryptKey key(keyHandle);
     if (data.empty())
         return true;
+    if (data.size() > MAXDWORD)
+        return false;
     // RC4 is a stream cipher: the output is as long as the input, and one final call does it all.
+    // A failed call leaves the buffer as it was, so it must never pass for a success: the tool would
+    // store the settings unenciphered, the launcher take enciphered bytes for text.
     DWORD length = static_cast<DWORD>(data.size());
     BOOL done = FALSE;
     if (direction == Direction::Decipher)
         done = CryptDecrypt(key.get(), 0, TRUE, 0, data.data(), &length);
     else
         done = CryptEncrypt(key.get(), 0, TRUE, 0, data.data(), &length, static_cast<DWORD>(data.size()));
-    if (done && length < data.size())
-        data.resize(length);
+    if (!done || length > data.size())
+        return false;
+    data.resize(length);
     return true;
 }
 
