@@ -129,8 +129,10 @@ def test_launch_that_fails_before_main_ends_with_its_message_whatever_the_provid
 
 # --- no Java thread: the launcher's own thread runs the application --------------------------------
 
-# Stacks no 32-bit process can reserve (its largest free range is far below 1 GiB) that HotSpot
-# still accepts: -Xss up to 1 GiB, or the VM's own default.
+# Stacks a 32-bit process may not be able to reserve that HotSpot still accepts: -Xss up to 1 GiB,
+# or the VM's own default. 1.5 GiB never fits beside the executable and the system's libraries;
+# whether 1 GiB does depends on the machine's address-space layout (on some it does), so there the
+# Java thread may run after all, with the whole stack asked for.
 UNREACHABLE_STACKS = {
     "-Xss1g": ("-Xss1g", None),
     "the VM's default of 1.5 GiB": ("", 1536 * MIB),
@@ -147,6 +149,11 @@ def test_thread_without_its_stack_runs_main_on_the_launchers_thread(hosting, app
     run = hosting.run(exe, args=["one"], env=env)
     assert (run.exit_code, run.boxes) == (0, [])
     main_thread = run.record("load")["thread"]
+    if vm_default is None and run.creation["thread"] != main_thread:
+        # The reservation succeeded here: the Java thread ran with exactly the stack asked for.
+        assert int(run.creation["stack_reserve"]) == 1 << 30
+        assert run.main_arguments == ["one"]
+        return
     assert run.creation["thread"] == main_thread
     # The size asked for had no effect: the thread has the executable's own stack.
     assert int(run.creation["stack_reserve"]) == default_stack_reserve(exe)
