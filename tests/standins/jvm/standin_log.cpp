@@ -1,5 +1,7 @@
 #include "standin_log.h"
 
+#include "lock.h"
+
 namespace standin {
 
 namespace {
@@ -49,6 +51,10 @@ bool append(const std::wstring& text) {
     const auto log = environmentVariable(L"VESK_STANDIN_LOG");
     if (!log || log->empty())
         return false;
+    // Wine appends by writing at the size it last saw, so two threads appending at once can write
+    // over each other: one writer at a time keeps every line whole (forwarded calls log at once).
+    static Mutex writers;
+    const Guard guard(writers);
     HANDLE file = CreateFileW(log->c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
