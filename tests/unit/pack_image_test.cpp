@@ -446,7 +446,7 @@ TEST(ResourceReader, RefusesSharedOrOverlappingTablesAndNamesSharedBeyondReason)
     }
 }
 
-// An icon file of `count` tiny DIB images (sizes 16, 32, ...).
+// An icon file of `count` tiny DIB images (sizes 16, 32, 64, 128, then 256 for all the rest).
 Bytes iconFile(std::uint16_t count) {
     Bytes file;
     appendU16(file, 0);
@@ -454,8 +454,9 @@ Bytes iconFile(std::uint16_t count) {
     appendU16(file, count);
     std::uint32_t offset = 6 + 16u * count;
     for (std::uint16_t i = 0; i < count; ++i) {
-        file.push_back(static_cast<std::uint8_t>(16 << i));
-        file.push_back(static_cast<std::uint8_t>(16 << i));
+        const auto size = static_cast<std::uint8_t>(i < 4 ? 16u << i : 0u); // 0 stands for 256
+        file.push_back(size);
+        file.push_back(size);
         file.push_back(0);
         file.push_back(0);
         appendU16(file, 1);
