@@ -20,7 +20,7 @@ using namespace vesk;
 
 // A folder with `count` jars, made once per size and removed at exit.
 class JarFolder {
-public:
+  public:
     explicit JarFolder(int count) {
         std::string pattern = (std::filesystem::temp_directory_path() / "vesk-bench-XXXXXX").string();
         root_ = mkdtemp(pattern.data());
@@ -31,7 +31,7 @@ public:
     ~JarFolder() { std::filesystem::remove_all(root_); }
     WideString folder() const { return fromUtf8(root_.string()); }
 
-private:
+  private:
     std::filesystem::path root_;
 };
 

@@ -11,14 +11,14 @@
 #include <stdlib.h>
 #include <string.h>
 
-typedef jint(JNICALL *CreateJavaVM)(JavaVM **, void **, void *);
+typedef jint(JNICALL* CreateJavaVM)(JavaVM**, void**, void*);
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc != 4) {
         fprintf(stderr, "usage: %s <libjvm.so> <class path> <main class>\n", argv[0]);
         return 2;
     }
-    void *library = dlopen(argv[1], RTLD_NOW | RTLD_GLOBAL);
+    void* library = dlopen(argv[1], RTLD_NOW | RTLD_GLOBAL);
     if (!library) {
         fprintf(stderr, "%s\n", dlerror());
         return 2;
@@ -28,7 +28,7 @@ int main(int argc, char **argv) {
         return 2;
 
     static const char prefix[] = "-Djava.class.path=";
-    char *classPathOption = malloc(sizeof prefix + strlen(argv[2]));
+    char* classPathOption = malloc(sizeof prefix + strlen(argv[2]));
     if (!classPathOption)
         return 2;
     strcpy(classPathOption, prefix);
@@ -36,18 +36,19 @@ int main(int argc, char **argv) {
     JavaVMOption options[] = {{classPathOption, NULL}};
     JavaVMInitArgs arguments = {JNI_VERSION_1_2, 1, options, JNI_FALSE};
 
-    JavaVM *vm;
-    JNIEnv *env;
-    if (createJavaVM(&vm, (void **)&env, &arguments) != JNI_OK)
+    JavaVM* vm;
+    JNIEnv* env;
+    if (createJavaVM(&vm, (void**)&env, &arguments) != JNI_OK)
         return 2;
 
-    char *className = strdup(argv[3]);
-    for (char *c = className; *c; ++c)
+    char* className = strdup(argv[3]);
+    for (char* c = className; *c; ++c)
         if (*c == '.')
             *c = '/';
     int status = 1;
     jclass mainClass = (*env)->FindClass(env, className);
-    jmethodID mainMethod = mainClass ? (*env)->GetStaticMethodID(env, mainClass, "main", "([Ljava/lang/String;)V") : NULL;
+    jmethodID mainMethod =
+        mainClass ? (*env)->GetStaticMethodID(env, mainClass, "main", "([Ljava/lang/String;)V") : NULL;
     jclass stringClass = (*env)->FindClass(env, "java/lang/String");
     jobjectArray noArguments = stringClass ? (*env)->NewObjectArray(env, 0, stringClass, NULL) : NULL;
     if (mainMethod && noArguments) {

@@ -8,7 +8,7 @@ packages=(
   wine wine32:i386 wine64
   xvfb imagemagick x11-utils file
   nettle-dev libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev git
   openjdk-17-jdk-headless openjdk-17-jre
   python3-pytest
   osslsigncode openssl

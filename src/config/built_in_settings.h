@@ -9,7 +9,7 @@
 namespace vesk {
 
 class BuiltInSettings : public SettingsSource {
-public:
+  public:
     BuiltInSettings() = default;
     explicit BuiltInSettings(const WideString& text) { parse(text); }
 
@@ -21,7 +21,7 @@ public:
 
     WideString getValue(const WideString& section, const WideString& key) const override;
 
-private:
+  private:
     struct Pair {
         WideString key;
         WideString value;

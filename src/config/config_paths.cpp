@@ -29,8 +29,8 @@ WideString folderSafeProductName(const WideString& productName) {
     return name;
 }
 
-PerUserLocation perUserLocation(const WideString& appData, const WideString& productName,
-                                const WideString& productCode, const WideString& sourcePath, PathStyle style) {
+PerUserLocation perUserLocation(const WideString& appData, const WideString& productName, const WideString& productCode,
+                                const WideString& sourcePath, PathStyle style) {
     WideString fileName = fileNameOf(sourcePath, style);
     const std::size_t dot = fileName.rfind(u'.');
     if (dot != WideString::npos)

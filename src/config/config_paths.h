@@ -23,7 +23,7 @@ struct PerUserLocation {
 };
 
 // The per-user copy of the INI of `sourcePath` (the launcher or its pair product).
-PerUserLocation perUserLocation(const WideString& appData, const WideString& productName,
-                                const WideString& productCode, const WideString& sourcePath, PathStyle style);
+PerUserLocation perUserLocation(const WideString& appData, const WideString& productName, const WideString& productCode,
+                                const WideString& sourcePath, PathStyle style);
 
 } // namespace vesk

@@ -6,7 +6,7 @@ namespace vesk {
 
 // A reader of settings addressed by section and key; empty text when there is no value.
 class SettingsSource {
-public:
+  public:
     virtual ~SettingsSource() = default;
     virtual WideString getValue(const WideString& section, const WideString& key) const = 0;
 };

@@ -9,7 +9,8 @@ namespace vesk {
 
 void setRuntimeEnvironment(const LaunchContext& context) {
     platform::setEnvironmentVariable(u"VESK_JVM_PATH", context.jvmLibraryPath);
-    platform::setEnvironmentVariable(u"VESK_JVM_HOME", withoutLastComponents(context.jvmLibraryPath, 3, nativePathStyle));
+    platform::setEnvironmentVariable(u"VESK_JVM_HOME",
+                                     withoutLastComponents(context.jvmLibraryPath, 3, nativePathStyle));
 }
 
 void applyWorkingDirectory(const LaunchContext& context) {

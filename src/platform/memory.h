@@ -6,7 +6,7 @@
 namespace vesk::platform {
 
 struct MemoryStatus {
-    std::uint64_t totalPhysical = 0;   // bytes of physical memory
+    std::uint64_t totalPhysical = 0;    // bytes of physical memory
     std::uint64_t availableVirtual = 0; // bytes of address space this process can still reserve
 };
 

@@ -11,7 +11,7 @@ namespace vesk::platform {
 // A handle that is a number rather than a pointer (a CryptoAPI handle, a file descriptor), made to
 // behave like a pointer for std::unique_ptr: `None` is its empty value.
 template <typename T, T None> class NumericHandle {
-public:
+  public:
     NumericHandle() = default;
     NumericHandle(std::nullptr_t) {}
     NumericHandle(T value) : value_(value) {}
@@ -20,7 +20,7 @@ public:
     friend bool operator==(NumericHandle a, NumericHandle b) { return a.value_ == b.value_; }
     friend bool operator==(NumericHandle a, std::nullptr_t) { return a.value_ == None; }
 
-private:
+  private:
     T value_ = None;
 };
 

@@ -80,8 +80,7 @@ int run(std::istream& input) {
     return 0;
 }
 
-template <typename Char>
-int runMain(int argc, Char** argv) {
+template <typename Char> int runMain(int argc, Char** argv) {
     if (argc < 2)
         return run(std::cin);
     std::ifstream file(argv[1], std::ios::binary);

@@ -47,12 +47,11 @@ TEST(BuiltInSettingsTest, ParsesSectionsAndTrimmedPairs) {
 }
 
 TEST(BuiltInSettingsTest, OnlyTheFirstSectionOfANameAndTheFirstPairOfAKeyCount) {
-    expectLookups(u"[A]\r\nk=1\r\nk=2\r\n[B]\r\nx=3\r\n[A]\r\nk=4\r\nm=5\r\n",
-                  {
-                      {u"A", u"k", u"1"},
-                      {u"B", u"x", u"3"},
-                      {u"A", u"m", std::nullopt},
-                  });
+    expectLookups(u"[A]\r\nk=1\r\nk=2\r\n[B]\r\nx=3\r\n[A]\r\nk=4\r\nm=5\r\n", {
+                                                                                   {u"A", u"k", u"1"},
+                                                                                   {u"B", u"x", u"3"},
+                                                                                   {u"A", u"m", std::nullopt},
+                                                                               });
 }
 
 TEST(BuiltInSettingsTest, OnlyCrLfEndsALine) {

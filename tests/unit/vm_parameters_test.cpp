@@ -64,9 +64,19 @@ TEST(VmParametersTest, StackSizesTakeTheirUnitFromTheLastCharacter) {
         std::uint32_t bytes;
     };
     const Case cases[] = {
-        {u"512k", 524288}, {u"1m", 1048576},  {u"1M", 1048576},    {u"65536", 65536}, {u"1g", 1073741824},
-        {u"2x", 2},        {u"", 0},          {u"k", 0},           {u"1:2m", 0},      {u"m512", 0},
-        {u"5G", 1073741824u * 5u}, {u"1k2", 12}, {u"4294967297", 1},
+        {u"512k", 524288},
+        {u"1m", 1048576},
+        {u"1M", 1048576},
+        {u"65536", 65536},
+        {u"1g", 1073741824},
+        {u"2x", 2},
+        {u"", 0},
+        {u"k", 0},
+        {u"1:2m", 0},
+        {u"m512", 0},
+        {u"5G", 1073741824u * 5u},
+        {u"1k2", 12},
+        {u"4294967297", 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parseStackSize(c.value), c.bytes) << toUtf8(c.value);

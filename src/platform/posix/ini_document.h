@@ -34,7 +34,7 @@ enum class IniEncoding { Ansi, Utf8Bom, Utf16LeBom, Utf16BeBom };
 enum class AnsiCodePage { Utf8, Latin1 };
 
 class IniDocument {
-public:
+  public:
     // An empty file that does not exist yet: it will be written in the ANSI code page.
     IniDocument() = default;
 
@@ -51,7 +51,7 @@ public:
     // the section's last key, or appends the section at the end of the file. Names and the value are trimmed.
     void set(WideView section, WideView key, WideView value);
 
-private:
+  private:
     struct Line {
         WideString text;
         WideView ending; // "\r\n", "\n", "\r", or empty for a last line without line break

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
-#include <string>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -34,13 +34,13 @@ using OwnedBitmap = platform::Owned<HBITMAP, deleteBitmap>;
 
 // A bitmap selected into a memory context for as long as this lives.
 class Selection {
-public:
+  public:
     Selection(HDC dc, HBITMAP bitmap) : dc_(dc), previous_(SelectObject(dc, bitmap)) {}
     ~Selection() { SelectObject(dc_, previous_); }
     Selection(const Selection&) = delete;
     Selection& operator=(const Selection&) = delete;
 
-private:
+  private:
     HDC dc_;
     HGDIOBJ previous_;
 };

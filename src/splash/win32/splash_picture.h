@@ -14,7 +14,7 @@
 namespace vesk {
 
 class SplashPicture {
-public:
+  public:
     SplashPicture() = default;
     SplashPicture(const SplashPicture&) = delete;
     SplashPicture& operator=(const SplashPicture&) = delete;
@@ -30,7 +30,7 @@ public:
     // Draws the whole picture scaled to cx × cy with its top-left corner at x, y.
     virtual bool draw(HDC target, std::int32_t x, std::int32_t y, std::int32_t cx, std::int32_t cy) const;
 
-private:
+  private:
     void release();
 
     IPicture* picture_ = nullptr; // owned reference

@@ -14,8 +14,8 @@ void logOwnPath(HINSTANCE self) {
     if (length == 0 || length == MAX_PATH)
         return;
     char line[MAX_PATH * 3 + 2];
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, ownPath, static_cast<int>(length), line, MAX_PATH * 3, nullptr,
-                                          nullptr);
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, ownPath, static_cast<int>(length), line, MAX_PATH * 3, nullptr, nullptr);
     line[bytes] = '\n';
     const HANDLE log = CreateFileW(logPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);

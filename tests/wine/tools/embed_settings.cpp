@@ -44,7 +44,7 @@ bool enciphered(const vesk::WideString& passphrase, const vesk::WideString& text
 }
 
 class ResourceUpdate {
-public:
+  public:
     explicit ResourceUpdate(const wchar_t* exe) : handle_(BeginUpdateResourceW(exe, FALSE)) {}
     ResourceUpdate(const ResourceUpdate&) = delete;
     ResourceUpdate& operator=(const ResourceUpdate&) = delete;
@@ -60,7 +60,7 @@ public:
     }
     bool commit() { return EndUpdateResourceW(std::exchange(handle_, nullptr), FALSE); }
 
-private:
+  private:
     HANDLE handle_;
 };
 
@@ -73,7 +73,8 @@ int fail(const char* what) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 5 && !(argc == 7 && std::wcscmp(argv[5], L"--lang") == 0)) {
-        std::fprintf(stderr, "usage: embed_settings <exe> <upgrade code> <key text> <settings file> [--lang <LANGID>]\n");
+        std::fprintf(stderr,
+                     "usage: embed_settings <exe> <upgrade code> <key text> <settings file> [--lang <LANGID>]\n");
         return 2;
     }
     const WORD language = argc == 7 ? static_cast<WORD>(std::wcstoul(argv[6], nullptr, 0)) : 0;

@@ -21,8 +21,8 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include "tool_support.h"
+#include <cstdio>
 
 #include <set>
 #include <string>

@@ -26,7 +26,8 @@ void emit(const std::string& text) {
 HMODULE loadAsData(const wchar_t* path) {
     HMODULE module = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module)
-        std::fprintf(stderr, "strings: cannot load %ls as data: %lu\n", path, static_cast<unsigned long>(GetLastError()));
+        std::fprintf(stderr, "strings: cannot load %ls as data: %lu\n", path,
+                     static_cast<unsigned long>(GetLastError()));
     return module;
 }
 
@@ -39,8 +40,8 @@ int table(const wchar_t* path, unsigned first, unsigned last) {
         // characters arrive exactly as stored, without a terminator to trust.
         const wchar_t* text = nullptr;
         const int length = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);
-        emit("{\"id\":" + std::to_string(id) +
-             ",\"text\":" + (length > 0 ? tool_support::jsonString(tool_support::toUtf8(text, length)) : std::string("null")) + "}\n");
+        emit("{\"id\":" + std::to_string(id) + ",\"text\":" +
+             (length > 0 ? tool_support::jsonString(tool_support::toUtf8(text, length)) : std::string("null")) + "}\n");
     }
     FreeLibrary(module);
     return 0;
@@ -52,10 +53,10 @@ int version(const wchar_t* path, const wchar_t* name) {
     using SizeFunction = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
     using InfoFunction = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
     using QueryFunction = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
-    auto getSize = reinterpret_cast<SizeFunction>(
-        reinterpret_cast<void*>(GetProcAddress(library, "GetFileVersionInfoSizeW")));
-    auto getInfo = reinterpret_cast<InfoFunction>(
-        reinterpret_cast<void*>(GetProcAddress(library, "GetFileVersionInfoW")));
+    auto getSize =
+        reinterpret_cast<SizeFunction>(reinterpret_cast<void*>(GetProcAddress(library, "GetFileVersionInfoSizeW")));
+    auto getInfo =
+        reinterpret_cast<InfoFunction>(reinterpret_cast<void*>(GetProcAddress(library, "GetFileVersionInfoW")));
     auto query = reinterpret_cast<QueryFunction>(reinterpret_cast<void*>(GetProcAddress(library, "VerQueryValueW")));
     if (!library || !getSize || !getInfo || !query)
         return 1;
@@ -129,8 +130,8 @@ int icon(const wchar_t* path, unsigned id, int size) {
     HDC screen = GetDC(nullptr);
     const int rows = GetDIBits(screen, info.hbmColor, 0, bitmap.bmHeight, pixels.data(), &format, DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
-    std::string json = "{\"width\":" + std::to_string(bitmap.bmWidth) + ",\"height\":" +
-                       std::to_string(bitmap.bmHeight) + ",\"pixels\":[";
+    std::string json = "{\"width\":" + std::to_string(bitmap.bmWidth) +
+                       ",\"height\":" + std::to_string(bitmap.bmHeight) + ",\"pixels\":[";
     for (std::size_t i = 0; rows == bitmap.bmHeight && i < pixels.size(); i += 4) {
         char rgba[12];
         std::snprintf(rgba, sizeof rgba, "\"%02x%02x%02x%02x\"", static_cast<unsigned char>(pixels[i + 2]),
