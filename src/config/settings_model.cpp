@@ -2,12 +2,11 @@
 
 #include "config/built_in_block.h"
 #include "config/file_locations.h"
+#include "config/runtime_settings.h"
 #include "config/settings_store.h"
 #include "config/split_text.h"
-#include "instance/instance_names.h"
 #include "platform/files.h"
 #include "platform/locale.h"
-#include "runtime/runtime_filter.h"
 #include "shared/error_reporter.h"
 #include "shared/launch_context.h"
 #include "shared/launcher_location.h"

@@ -26,8 +26,4 @@ WideString instanceObjectName() {
     return instanceObjectName(path, nativePathStyle);
 }
 
-bool singleInstanceRequested(const WideString& applicationType, const WideString& singleInstance) {
-    return applicationType != u"service" && singleInstance == u"yes";
-}
-
 } // namespace vesk

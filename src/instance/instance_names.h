@@ -25,7 +25,4 @@ inline WideString instanceGuardName(const WideString& objectName) { return objec
 // of the block. One name for every launcher: it goes to one thread, the later instance's.
 inline constexpr char16_t listTakenMessageName[] = u"vesk_upr_list_taken";
 
-// "Single Instance" is exactly "yes", and "Application Type" is not "service".
-bool singleInstanceRequested(const WideString& applicationType, const WideString& singleInstance);
-
 } // namespace vesk

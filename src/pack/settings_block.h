@@ -1,17 +1,18 @@
 // The built-in settings block: the settings text and the key that unlocks it, enciphered the way
-// the launcher deciphers them (RCDATA 9000: the key text under the upgrade code; RCDATA 8000: the
-// settings text under the key text; both UTF-16LE, language neutral).
+// the launcher deciphers them (RCDATA IDR_BUILT_IN_KEY: the key text under the upgrade code;
+// RCDATA IDR_BUILT_IN_SETTINGS: the settings text under the key text; both UTF-16LE, language neutral).
 #pragma once
 
 #include "core/text.h"
 #include "pack/resource_tree.h"
+#include "resources/resource_ids.h"
 
 #include <string>
 
 namespace vesk::pack {
 
-inline constexpr std::uint16_t kBlockKeyResource = 9000;
-inline constexpr std::uint16_t kBlockSettingsResource = 8000;
+inline constexpr std::uint16_t kBlockKeyResource = IDR_BUILT_IN_KEY;
+inline constexpr std::uint16_t kBlockSettingsResource = IDR_BUILT_IN_SETTINGS;
 
 // The launcher turns the upgrade code and the key text into ANSI text before hashing them: only
 // printable ASCII comes back unchanged on every code page. Leading or trailing blanks and
@@ -33,7 +34,7 @@ bool putSettingsBlock(ResourceTree& tree, const WideString& settings, const std:
                       const std::string& keyText, std::string& error);
 
 struct DecipheredBlock {
-    bool present = false; // RCDATA 8000 exists
+    bool present = false; // the settings resource exists
     WideString keyText;
     WideString settings;
 };

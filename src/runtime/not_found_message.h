@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/text.h"
-#include "ui/resource_ids.h"
+#include "resources/resource_ids.h"
 
 namespace vesk {
 

@@ -4,39 +4,11 @@
 #include "core/text.h"
 #include "platform/format.h"
 #include "platform/handle.h"
+#include "resources/message_ids.h"
 
 #include <cstdint>
 
 namespace vesk {
-
-// String-table numbers of the launcher's messages.
-enum MessageId : std::uint32_t {
-    msgWindowsException = 202,
-    msgJniException = 203,
-    msgServerRuntimeNotFound = 206,
-    msgRuntimeNotFound = 207,
-    msgModulePathFailed = 208,
-    msgClassPathMissing = 209,
-    msgMainClassMissing = 210,
-    msgMainClassLoadFailed = 211,
-    msgCreateJavaVMMissing = 212,
-    msgCreateVmFailed = 213,
-    msgBrowseForRuntime = 214,
-    msgMainClassNotFound = 215,
-    msgMainMethodNotFound = 216,
-    msgLatestVersion = 217,
-    msgMaximumVersion = 218,
-    msgMinimumVersion = 219,
-    msgExactVersion = 220,
-    msgVersionRange = 221,
-    msgJvmLibraryLoadFailed = 222,
-    msgReasonUnknown = 225,
-    msgReasonDetached = 226,
-    msgReasonVersion = 227,
-    msgReasonMemory = 228,
-    msgReasonExists = 229,
-    msgReasonInvalid = 230,
-};
 
 using MessageValue = platform::FormatValue;
 

@@ -1,3 +1,4 @@
+#include "config/runtime_settings.h"
 #include "instance/forwarded_arguments.h"
 #include "instance/instance_names.h"
 

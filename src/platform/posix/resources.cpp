@@ -11,8 +11,8 @@ struct MessageText {
 
 // The host has no string table in its executable: the same texts are compiled in.
 constexpr MessageText messageTexts[] = {
-#define VESK_MESSAGE(id, text) {id, u##text},
-#include "ui/messages.def"
+#define VESK_MESSAGE(name, number, text) {number, u##text},
+#include "resources/messages.def"
 #undef VESK_MESSAGE
 };
 

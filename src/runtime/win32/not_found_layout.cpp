@@ -1,7 +1,7 @@
 #include "runtime/win32/not_found_layout.h"
 
+#include "resources/resource_ids.h"
 #include "ui/dialog_geometry.h"
-#include "ui/resource_ids.h"
 
 #include <algorithm>
 #include <string>

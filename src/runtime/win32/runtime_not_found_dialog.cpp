@@ -1,13 +1,13 @@
 #include "runtime/runtime_not_found_dialog.h"
 
 #include "platform/win32/wide.h"
+#include "resources/resource_ids.h"
 #include "runtime/not_found_message.h"
 #include "runtime/runtime_folder.h"
 #include "runtime/win32/hyperlink_control.h"
 #include "runtime/win32/not_found_layout.h"
 #include "shared/error_reporter.h"
 #include "shared/launch_context.h"
-#include "ui/resource_ids.h"
 #include "ui/win32/dialog_layout.h"
 
 #include <windows.h>

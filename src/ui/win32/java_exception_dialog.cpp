@@ -1,8 +1,8 @@
 #include "ui/java_exception_dialog.h"
 
 #include "platform/win32/wide.h"
+#include "resources/resource_ids.h"
 #include "shared/trace.h"
-#include "ui/resource_ids.h"
 #include "ui/win32/dialog_layout.h"
 
 #include <windows.h>

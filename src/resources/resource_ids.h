@@ -3,6 +3,8 @@
 #define VESK_RESOURCE_IDS_H
 
 #define IDI_VESK 1
+/* The built-in settings block (RCDATA): the key text that unlocks the settings, and the settings.
+   The launcher reads them (config/built_in_block.cpp) and vesk-pack writes them (pack/settings_block.h). */
 #define IDR_BUILT_IN_KEY 9000
 #define IDR_BUILT_IN_SETTINGS 8000
 

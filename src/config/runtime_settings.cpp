@@ -1,4 +1,4 @@
-#include "runtime/runtime_filter.h"
+#include "config/runtime_settings.h"
 
 #include "platform/locale.h"
 #include "shared/launch_context.h"
@@ -77,6 +77,10 @@ void applyVmProvider(LaunchContext& context, const WideString& vmProvider) {
 void applyRuntimeSettings(LaunchContext& context, const WideString& jvmSource, const WideString& vmProvider) {
     applyJvmSource(context, jvmSource);
     applyVmProvider(context, vmProvider);
+}
+
+bool singleInstanceRequested(const WideString& applicationType, const WideString& singleInstance) {
+    return applicationType != u"service" && singleInstance == u"yes";
 }
 
 } // namespace vesk

@@ -1,4 +1,4 @@
-#include "runtime/runtime_filter.h"
+#include "config/runtime_settings.h"
 #include "shared/launch_context.h"
 
 #include <gtest/gtest.h>
