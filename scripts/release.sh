@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the release archive that vendors download: both launcher builds, the packaging tool for
-# Linux and for Windows, a sample INI, the licence and the README, as
+# Linux and for Windows, a sample INI, the licence and the vendor's guide as the README, as
 # build/release/vesk-<version>.zip and .tar.gz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +24,14 @@ cp build/linux-tool/src/vesk-pack "$stage/tool/linux/vesk-pack"
 cp build/windows/src/vesk-pack.exe "$stage/tool/windows/vesk-pack.exe"
 strip "$stage/tool/linux/vesk-pack"
 cp examples/vendor/acme.ini examples/vendor/acme-settings.ini "$stage/sample/"
-cp LICENSE README.md "$stage/"
+cp LICENSE "$stage/"
+# The archive's README is the vendor's guide, with the pictures it shows (its links are relative
+# to the archive's top folder).
+cp docs/VENDOR-GUIDE.md "$stage/README.md"
+mkdir -p "$stage/docs"
+for picture in $(grep -o '](docs/[^)]*\.png)' docs/VENDOR-GUIDE.md | sed 's/^](//; s/)$//' | sort -u); do
+  cp "$picture" "$stage/$picture"
+done
 
 (cd build/release && tar -czf "$name.tar.gz" "$name")
 python3 - "$stage" "build/release/$name.zip" <<'PY'
