@@ -36,8 +36,8 @@ void requireVisible(const std::string& text) {
 }
 
 void showLikeTheTool(const WideString& text) {
-    for (const std::string& warning : settingsWarnings(text))
-        requireVisible(warning);
+    for (const Finding& warning : settingsWarnings(text, "settings.ini"))
+        requireVisible(findingText(warning));
     requireVisible(toUtf8(text));
     const BuiltInSettings settings(text);
     settings.lookup(u"Java Runtime Environment", u"Main Class");
