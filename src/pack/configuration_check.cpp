@@ -457,6 +457,13 @@ class Checker {
         return input_.launcher == LauncherKind::linux ? PathStyle::posix : PathStyle::windows;
     }
 
+    // The folder is known and its paths can be spelt here (a Windows tool does not look into a
+    // Linux launcher's folder).
+    bool folderKnown() const {
+        return !input_.applicationFolder.empty() &&
+               (launcherStyle() == nativePathStyle || launcherStyle() == PathStyle::windows);
+    }
+
     // A path the launcher would build on its folder, as this machine spells it; none for a path
     // of another system's spelling that does not lie in the folder.
     std::optional<WideString> localPath(const WideString& launcherPath) const {
@@ -475,7 +482,7 @@ class Checker {
     }
 
     void checkClassPathPieces(const Value& classPath, bool embedded) {
-        if (input_.applicationFolder.empty() || classPath.text.empty())
+        if (!folderKnown() || classPath.text.empty())
             return;
         const SettingDefinition& setting = definition(section::classPath, key::classPath);
         bool anyEntry = false;
@@ -536,17 +543,17 @@ class Checker {
         if (!value(section::javaRuntimeEnvironment, key::jrePath).text.empty())
             return;
         // Without the folder, a private runtime may yet be shipped there.
-        const bool folderKnown = !input_.applicationFolder.empty();
-        if (folderKnown && hasPrivateRuntime())
+        const bool inFolder = folderKnown();
+        if (inFolder && hasPrivateRuntime())
             return;
-        const Severity severity = folderKnown ? Severity::error : Severity::warning;
+        const Severity severity = inFolder ? Severity::error : Severity::warning;
         const char* where = input_.launcher == LauncherKind::linux ? "jre/lib/libjava.so" : "jre\\bin\\java.dll";
-        const std::string none = folderKnown ? "no runtime can be found: no JRE Path, no private runtime beside the "
-                                               "launcher (" +
-                                                   std::string(where) + ")"
-                                             : "no runtime can be found unless a private runtime is shipped beside "
-                                               "the launcher (" +
-                                                   std::string(where) + "): no JRE Path";
+        const std::string none = inFolder ? "no runtime can be found: no JRE Path, no private runtime beside the "
+                                            "launcher (" +
+                                                std::string(where) + ")"
+                                          : "no runtime can be found unless a private runtime is shipped beside "
+                                            "the launcher (" +
+                                                std::string(where) + "): no JRE Path";
         const Value useJavaHome = value(section::javaRuntimeEnvironment, key::useJavaHome);
         const Value modern = value(section::javaRuntimeEnvironment, key::modernRuntimeSearch);
         const Value maximum = value(section::javaRuntimeEnvironment, key::maximumVersion);
@@ -591,7 +598,15 @@ class Checker {
     // --- files the settings name --------------------------------------------------------------
 
     void checkFiles() {
-        if (input_.applicationFolder.empty())
+        const Value jrePath = value(section::javaRuntimeEnvironment, key::jrePath);
+        if (!jrePath.text.empty() && !isRootedPath(jrePath.text, launcherStyle()) &&
+            !isYes(value(section::application, key::overrideWorkingDir).text))
+            addAt(Severity::warning, definition(section::javaRuntimeEnvironment, key::jrePath), jrePath.origin,
+                  "a relative folder is taken from the current directory, which is wherever the user started the "
+                  "application",
+                  "write an absolute folder, or set Override WorkingDir=Yes in [Application] to take it from the "
+                  "launcher's folder");
+        if (!folderKnown())
             return;
         const Value splash = value(section::display, key::splashScreen);
         if (!splash.text.empty()) {
@@ -611,14 +626,6 @@ class Checker {
                       "no file at " + toUtf8(*path) + ": a 64-bit runtime cannot be handed over",
                       "ship the 64-bit launcher there, or correct the path");
         }
-        const Value jrePath = value(section::javaRuntimeEnvironment, key::jrePath);
-        if (!jrePath.text.empty() && !isRootedPath(jrePath.text, launcherStyle()) &&
-            !isYes(value(section::application, key::overrideWorkingDir).text))
-            addAt(Severity::warning, definition(section::javaRuntimeEnvironment, key::jrePath), jrePath.origin,
-                  "a relative folder is taken from the current directory, which is wherever the user started the "
-                  "application",
-                  "write an absolute folder, or set Override WorkingDir=Yes in [Application] to take it from the "
-                  "launcher's folder");
     }
 
     void add(Severity severity, std::string file, std::size_t line, WideString sectionName, WideString keyName,

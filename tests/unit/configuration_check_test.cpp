@@ -181,8 +181,8 @@ TEST_F(ConfigurationCheck, NamesTheLauncherNeverReads) {
           {E, u"Java Runtime Environment+", u"", "append sections are read from the INI file only"}}},
         {"block: a header the launcher does not see",
          Layout().withSettings("\xC2\xA0[Application]\nCmd=-x\n"),
-         {{W, u"", u"", "is ignored: it comes before the first section"},
-          {W, u"", u"", "is ignored: it comes before the first section"}}},
+         {{W, u"", u"", "the launcher sees no section header there"},
+          {W, u"", u"", "\"Cmd=-x\" is ignored: it comes before the first section"}}},
     };
     for (const auto& c : cases)
         expectFindings(c.what, check(c.layout), c.expected);
