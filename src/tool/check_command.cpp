@@ -114,12 +114,13 @@ int runCheck(const ToolArguments& arguments) {
             if (!ini)
                 return refuse(launcher + ": the launcher finds no INI file for a name without \".\"");
             input.iniName = toUtf8(*ini);
-            input.iniPath = *ini;
+            input.iniPath = *iniPathFor(path, style);
         }
     }
     if (options.has("ini")) {
         input.iniName = options.value("ini");
-        input.iniPath = fromUtf8(input.iniName);
+        // The profile reader takes a name without a folder from the Windows folder: a full path.
+        input.iniPath = platform::absolutePath(fromUtf8(input.iniName));
     }
     if (options.has("settings")) {
         pack::Bytes file;
