@@ -1,6 +1,7 @@
 // vesk-pack's check of a configuration: an INI file, a built-in block and an application folder
 // laid out in a temporary folder, each case one change to a configuration that passes.
 #include "pack/configuration_check.h"
+#include "pack/ini_listing.h"
 #include "pack/settings_block.h"
 #include "pack/vm_option_check.h"
 #include "temp_folder.h"
@@ -376,6 +377,30 @@ TEST_F(ConfigurationCheck, SaysWhyTheBuiltInBlockStaysLocked) {
     };
     for (const auto& c : cases)
         expectFindings(c.what, check(c.layout, &tree), c.expected);
+}
+
+// The names of an INI file and their lines, in each encoding and with each line end the profile
+// reader takes.
+TEST(IniListing, ListsNamesAsTheProfileReaderSeesThem) {
+    const std::string text = "k=0\r; [Comment]\r\n [Display] \nSplash Image = a\r\n\tno value\n[open\n";
+    std::string utf16 = "\xFF\xFE";
+    for (char16_t c : fromUtf8(text)) {
+        utf16.push_back(static_cast<char>(c & 0xFF));
+        utf16.push_back(static_cast<char>(c >> 8));
+    }
+    for (const std::string& bytes : {text, "\xEF\xBB\xBF" + text, utf16}) {
+        const std::vector<IniSectionLines> sections = listIniText(bytes);
+        ASSERT_EQ(sections.size(), 2u);
+        EXPECT_EQ(sections[0].name, u"");
+        EXPECT_EQ(sections[0].keys.at(0).name, u"k");
+        EXPECT_EQ(sections[1].name, u"Display");
+        EXPECT_EQ(sections[1].line, 3u);
+        ASSERT_EQ(sections[1].keys.size(), 3u);
+        EXPECT_EQ(sections[1].keys[0].name, u"Splash Image");
+        EXPECT_EQ(sections[1].keys[0].line, 4u);
+        EXPECT_FALSE(sections[1].keys[1].hasEquals);
+        EXPECT_EQ(sections[1].keys[2].name, u"[open"); // no "]": an ordinary line
+    }
 }
 
 TEST(HotSpotSize, ReadsAsHotSpotReads) {
