@@ -558,13 +558,14 @@ class Checker {
         const Value modern = value(section::javaRuntimeEnvironment, key::modernRuntimeSearch);
         const Value maximum = value(section::javaRuntimeEnvironment, key::maximumVersion);
         const Value minimum = value(section::javaRuntimeEnvironment, key::minimumVersion);
-        if (input_.launcher == LauncherKind::linux) {
-            if (!isYes(useJavaHome.text))
-                addAt(severity, definition(section::javaRuntimeEnvironment, key::jrePath), SettingOrigin::none,
-                      none + ", and the Linux launcher has no registry to search",
-                      "set JRE Path, ship a runtime in jre/, or set Use JAVA_HOME=Yes");
+        const bool linux = input_.launcher == LauncherKind::linux;
+        if (linux && !isYes(useJavaHome.text)) {
+            addAt(severity, definition(section::javaRuntimeEnvironment, key::jrePath), SettingOrigin::none,
+                  none + ", and the Linux launcher has no registry to search",
+                  "set JRE Path, ship a runtime in jre/, or set Use JAVA_HOME=Yes");
             return;
         }
+        // The bounds apply to the registry's runtimes and to JAVA_HOME's alike.
         JavaVersion upper;
         if (maximum.text == u"any")
             upper.numbers = {65535, 65535, 65535, 65535};
@@ -573,7 +574,7 @@ class Checker {
         if (JavaVersion::isAny(upper) && upper.numbers[0] == 0) {
             addAt(severity, definition(section::javaRuntimeEnvironment, key::maximumVersion), maximum.origin,
                   none + ", and " + (maximum.text.empty() ? "an empty Maximum Version" : "this Maximum Version") +
-                      " admits no registered runtime",
+                      " admits no registered runtime, nor the one JAVA_HOME names",
                   "set Maximum Version=any (or the newest version the application runs on)");
             return;
         }
@@ -588,7 +589,7 @@ class Checker {
         // The classic keys hold runtimes up to Java 8; every later one is registered elsewhere.
         JavaVersion newestClassic;
         newestClassic.numbers = {1, 8, 65535, 65535};
-        if (JavaVersion::compare(lower, newestClassic) > 0 && !isYes(modern.text) && !isYes(useJavaHome.text))
+        if (!linux && JavaVersion::compare(lower, newestClassic) > 0 && !isYes(modern.text) && !isYes(useJavaHome.text))
             addAt(severity, definition(section::javaRuntimeEnvironment, key::modernRuntimeSearch), SettingOrigin::none,
                   none + ", and Minimum Version " + toUtf8(minimum.text) +
                       " excludes every runtime of the classic registry keys (Java 8 and older)",

@@ -332,6 +332,13 @@ TEST_F(ConfigurationCheck, WhatTheLaunchNeedsFromTheFolder) {
              .withFiles({"lib/app.jar", "splash.bmp", "jre/lib/libjava.so"})
              .on(LauncherKind::linux),
          {}},
+        {"Linux launcher with JAVA_HOME and no Maximum Version",
+         Layout()
+             .edit("\\lib\\*.jar", "lib/*.jar")
+             .edit("Modern Runtime Search=Yes", "Use JAVA_HOME=Yes")
+             .edit("Maximum Version=any\n", "")
+             .on(LauncherKind::linux),
+         {{E, JRE, u"Maximum Version", "nor the one JAVA_HOME names"}}},
         {"Linux launcher with JAVA_HOME",
          Layout()
              .edit("\\lib\\*.jar", "lib/*.jar")

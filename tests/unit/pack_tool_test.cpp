@@ -369,7 +369,7 @@ TEST(CheckTool, ReportsEachProblemAndEndsWithItsVerdict) {
                 "runtime beside the launcher (jre/lib/libjava.so), and the Linux launcher has no registry"}},
         {"Linux launcher with JAVA_HOME",
          {"check", run},
-         "[Java Runtime Environment]\nUse JAVA_HOME=Yes\n" + linuxIni.substr(27),
+         "[Java Runtime Environment]\nUse JAVA_HOME=Yes\nMaximum Version=any\n" + linuxIni.substr(27),
          0,
          {}},
         {"Linux launcher without its INI file", {"check", run}, "", 1, {run + ".ini: error: no such file"}},
