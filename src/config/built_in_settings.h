@@ -1,10 +1,10 @@
 // The settings block a packaging step may build into the executable, parsed into a table.
 #pragma once
 
+#include "config/block_text.h"
 #include "config/settings_source.h"
 
 #include <optional>
-#include <vector>
 
 namespace vesk {
 
@@ -14,7 +14,7 @@ class BuiltInSettings : public SettingsSource {
     explicit BuiltInSettings(const WideString& text) { parse(text); }
 
     // Clears the table and fills it from UTF-16 text with CR LF line ends.
-    void parse(const WideString& text);
+    void parse(const WideString& text) { block_ = parseBlockText(text); }
 
     // The first pair of that key (case-sensitive) in the first section of that name.
     std::optional<WideString> lookup(const WideString& section, const WideString& key) const;
@@ -22,15 +22,7 @@ class BuiltInSettings : public SettingsSource {
     WideString getValue(const WideString& section, const WideString& key) const override;
 
   private:
-    struct Pair {
-        WideString key;
-        WideString value;
-    };
-    struct Section {
-        WideString name;
-        std::vector<Pair> pairs;
-    };
-    std::vector<Section> sections_;
+    BlockText block_;
 };
 
 } // namespace vesk

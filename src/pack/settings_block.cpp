@@ -1,14 +1,11 @@
 #include "pack/settings_block.h"
 #include "pack/failure.h"
 
-#include "config/settings_model.h"
-#include "config/split_text.h"
+#include "config/block_text.h"
+#include "pack/block_findings.h"
 #include "platform/cipher.h"
 #include "platform/locale.h"
 #include "platform/random.h"
-
-#include <algorithm>
-#include <set>
 
 namespace vesk::pack {
 
@@ -23,48 +20,6 @@ Bytes utf16LeBytes(const WideString& text) {
         appendU16(bytes, unit);
     return bytes;
 }
-
-struct KnownSection {
-    const char16_t* name;
-    std::vector<const char16_t*> keys; // empty: the section is read from the INI file only
-};
-
-const std::vector<KnownSection>& knownSections() {
-    static const std::vector<KnownSection> sections = {
-        {section::javaRuntimeEnvironment,
-         {key::minimumVersion, key::maximumVersion, key::preferredVersions, key::jrePath, key::jvmType, key::jvmSource,
-          key::vmProvider, key::modernRuntimeSearch, key::useJavaHome, key::mainClass, key::systemPath,
-          key::libraryPath, key::virtualMachineParameters, key::downloadPage}},
-        {section::application,
-         {key::applicationType, key::singleInstance, key::failureCheck, key::overrideWorkingDir, key::pairProduct,
-          key::pairReturnCode, key::embeddedJar, key::outputFile, key::errorFile, key::cmd}},
-        {section::classPath, {key::classPath}},
-        {section::productInformation, {}},
-        {section::display, {}},
-    };
-    return sections;
-}
-
-const KnownSection* findSection(const WideString& name) {
-    for (const KnownSection& section : knownSections())
-        if (name == section.name)
-            return &section;
-    return nullptr;
-}
-
-// The same header rule as the launcher's parser: trimmed of blanks, it begins with "[" and ends
-// with "]"; the name lies between the first "[" and the last "]", untrimmed.
-bool headerName(const WideString& line, WideString& name) {
-    const WideString trimmed = platform::trimmedOfSpace(line);
-    if (trimmed.size() < 2 || trimmed.front() != u'[' || trimmed.back() != u']')
-        return false;
-    const std::size_t open = line.find(u'[');
-    const std::size_t close = line.rfind(u']');
-    name = line.substr(open + 1, close - open - 1);
-    return true;
-}
-
-std::string quoted(const WideString& text) { return "\"" + toUtf8(text) + "\""; }
 
 } // namespace
 
@@ -105,57 +60,11 @@ bool readSettingsText(const Bytes& file, WideString& text, std::string& error) {
     return true;
 }
 
-std::vector<std::string> settingsWarnings(const WideString& text) {
-    std::vector<std::string> warnings;
-    std::set<WideString> sectionsSeen;
-    std::set<WideString> keysSeen;
-    const KnownSection* current = nullptr;
-    WideString currentName;
-    bool inSection = false;
-    bool shadowed = false; // a repeated header: lookups never reach its pairs
-    StringList lines = splitText(text, u"\r\n");
-    if (!lines.empty() && !lines.front().empty() && lines.front().front() == u'\xFEFF')
-        lines.front().erase(0, 1);
-    for (const WideString& line : lines) {
-        if (line.empty())
-            continue;
-        WideString name;
-        if (headerName(line, name)) {
-            inSection = true;
-            currentName = name;
-            current = findSection(name);
-            shadowed = !sectionsSeen.insert(name).second;
-            if (shadowed)
-                warnings.push_back("section " + quoted(name) +
-                                   " appears again: the launcher reads only its first occurrence");
-            else if (!current)
-                warnings.push_back("section " + quoted(name) +
-                                   " is not one the launcher reads (names are case-sensitive in the block)");
-            else if (current->keys.empty())
-                warnings.push_back("section " + quoted(name) +
-                                   " is read from the INI file only, never from the built-in block");
-            continue;
-        }
-        const std::size_t equals = line.find(u'=');
-        if (!inSection || equals == WideString::npos) {
-            if (!platform::trimmedOfSpace(line).empty())
-                warnings.push_back("line " + quoted(line) + " is ignored: " +
-                                   (inSection ? "it has no \"=\"" : "it comes before the first section"));
-            continue;
-        }
-        if (shadowed || !current || current->keys.empty())
-            continue;
-        const WideString key = platform::trimmedOfSpace(WideView(line).substr(0, equals));
-        const bool known =
-            std::any_of(current->keys.begin(), current->keys.end(), [&](const char16_t* k) { return key == k; });
-        if (!known)
-            warnings.push_back("key " + quoted(key) + " in section " + quoted(currentName) +
-                               " is not one the launcher reads (names are case-sensitive in the block)");
-        else if (!keysSeen.insert(currentName + u'\n' + key).second)
-            warnings.push_back("key " + quoted(key) + " in section " + quoted(currentName) +
-                               " appears again: the launcher reads only its first value");
-    }
-    return warnings;
+Findings settingsWarnings(const WideString& text, const std::string& file) {
+    Findings findings = blockFindings(parseBlockText(text), file);
+    for (Finding& finding : findings)
+        finding.severity = Severity::warning; // the block is built all the same
+    return findings;
 }
 
 bool makeKeyText(std::string& keyText, std::string& error) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/text.h"
+#include "pack/check_finding.h"
 #include "pack/resource_tree.h"
 #include "resources/resource_ids.h"
 
@@ -23,8 +24,9 @@ bool checkPassphrase(const std::string& what, const std::string& text, std::stri
 bool readSettingsText(const Bytes& file, WideString& text, std::string& error);
 
 // What the launcher would never read from this block: sections and keys it reads from the INI
-// file only, names it does not know, and repeats that a lookup never reaches. One line each.
-std::vector<std::string> settingsWarnings(const WideString& text);
+// file only, names it does not know, lines it ignores, and repeats that a lookup never reaches.
+// All are warnings: build stores the block all the same. `file` names the text in each finding.
+Findings settingsWarnings(const WideString& text, const std::string& file);
 
 // A fresh second-stage key: printable ASCII from the system's random source.
 bool makeKeyText(std::string& keyText, std::string& error);

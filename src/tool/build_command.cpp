@@ -149,8 +149,8 @@ int runBuild(const ToolArguments& arguments) {
             return refuse(error);
         if (!pack::readSettingsText(settingsFile, settings, error))
             return refuse(options.value("settings") + ": " + error);
-        for (const std::string& warning : pack::settingsWarnings(settings))
-            writeLine(Stream::error, "vesk-pack build: warning: " + options.value("settings") + ": " + warning);
+        for (const pack::Finding& warning : pack::settingsWarnings(settings, options.value("settings")))
+            writeLine(Stream::error, "vesk-pack build: " + pack::findingText(warning));
         std::string keyText = options.has("key-text") ? options.value("key-text") : std::string();
         if (keyText.empty() && !pack::makeKeyText(keyText, error))
             return refuse(error);

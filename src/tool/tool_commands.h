@@ -24,4 +24,7 @@ int runShow(const ToolArguments& arguments);
 // What a launch beside an installed application would decide, without starting anything.
 int runExplain(const ToolArguments& arguments);
 
+// Every problem of a launcher's INI file and built-in block, read together as the launcher will.
+int runCheck(const ToolArguments& arguments);
+
 } // namespace vesk::tool

@@ -16,6 +16,7 @@ constexpr FixedText kUsage = "usage: vesk-pack <command> [options]\n"
                              "           built-in settings block, embedded jar)\n"
                              "  show     list an executable's resources, version information and built-in block\n"
                              "  explain  show what a launch beside an installed application would decide\n"
+                             "  check    report every problem of a launcher's INI file and built-in block\n"
                              "\n"
                              "vesk-pack <command> --help describes a command's options.\n";
 
@@ -34,6 +35,8 @@ int toolMain(const ToolArguments& commandLine) {
         return runShow(arguments);
     if (command == "explain")
         return runExplain(arguments);
+    if (command == "check")
+        return runCheck(arguments);
     if (command == "--help" || command == "-h" || command == "help") {
         writeFixedText(Stream::output, kUsage);
         return kToolSucceeded;

@@ -1,10 +1,11 @@
 // The built-in settings block as the packaging tool meets it: a settings file's text (UTF-8, its
-// line ends, the warnings about what the launcher never reads) and a block's two stages deciphered
-// as the launcher does, with any key text and any settings text, shown as `show` shows them.
-// Beyond not crashing, every text the tool accepts comes back unchanged from the block it writes,
-// and nothing shown keeps a control character.
+// line ends, the warnings about what the launcher never reads, what `check` finds in it) and a
+// block's two stages deciphered as the launcher does, with any key text and any settings text,
+// shown as `show` shows them. Beyond not crashing, every text the tool accepts comes back
+// unchanged from the block it writes, and nothing shown keeps a control character.
 #include "config/built_in_settings.h"
 #include "core/visible_text.h"
+#include "pack/configuration_check.h"
 #include "pack/settings_block.h"
 #include "platform/cipher.h"
 #include "platform/locale.h"
@@ -36,8 +37,14 @@ void requireVisible(const std::string& text) {
 }
 
 void showLikeTheTool(const WideString& text) {
-    for (const std::string& warning : settingsWarnings(text))
-        requireVisible(warning);
+    for (const Finding& warning : settingsWarnings(text, "settings.ini"))
+        requireVisible(findingText(warning));
+    // The same text as `check --settings` reads it: its values, VM options and sizes too.
+    CheckInput input;
+    input.settingsText = text;
+    input.settingsName = "settings.ini";
+    for (const Finding& finding : checkConfiguration(input))
+        requireVisible(findingText(finding));
     requireVisible(toUtf8(text));
     const BuiltInSettings settings(text);
     settings.lookup(u"Java Runtime Environment", u"Main Class");

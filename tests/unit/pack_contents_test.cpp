@@ -47,7 +47,7 @@ TEST(SettingsText, WarnsAboutWhatTheLauncherNeverReadsFromTheBlock) {
                             u"[Java Runtime Environment]\r\nJVM Type=server\r\n"
                             u"[Application]\r\nSingle Instance=yes\r\nEmbedded Jar=Yes\r\n"
                             u"[Class Path]\r\nClass Path=a.jar\r\n";
-    const std::vector<std::string> warnings = settingsWarnings(text);
+    const Findings warnings = settingsWarnings(text, "s.ini");
     const char* const expected[] = {
         "line \"stray=1\" is ignored: it comes before the first section",
         "key \"main class\" in section \"Java Runtime Environment\" is not one the launcher reads",
@@ -58,10 +58,21 @@ TEST(SettingsText, WarnsAboutWhatTheLauncherNeverReadsFromTheBlock) {
         "section \"Java Runtime Environment+\" is not one the launcher reads",
         "section \"Java Runtime Environment\" appears again",
     };
-    ASSERT_EQ(warnings.size(), std::size(expected)) << ::testing::PrintToString(warnings);
-    for (std::size_t i = 0; i < warnings.size(); ++i)
-        EXPECT_EQ(warnings[i].rfind(expected[i], 0), 0u) << warnings[i];
-    EXPECT_TRUE(settingsWarnings(u"[Application]\r\nCmd=-x\r\n[Class Path]\r\nClass Path=a.jar\r\n").empty());
+    std::string all;
+    for (const Finding& warning : warnings)
+        all += findingText(warning) + "\n";
+    ASSERT_EQ(warnings.size(), std::size(expected)) << all;
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+        EXPECT_EQ(warnings[i].problem.rfind(expected[i], 0), 0u) << findingText(warnings[i]);
+        EXPECT_EQ(warnings[i].severity, Severity::warning);
+        EXPECT_FALSE(warnings[i].fix.empty());
+    }
+    EXPECT_EQ(findingText(warnings[1]),
+              "s.ini:4: warning: [Java Runtime Environment] main class: key \"main class\" in "
+              "section \"Java Runtime Environment\" is not one the launcher reads (names "
+              "are case-sensitive in the block); fix: did you mean \"Main Class\"? (write "
+              "it in that case)");
+    EXPECT_TRUE(settingsWarnings(u"[Application]\r\nCmd=-x\r\n[Class Path]\r\nClass Path=a.jar\r\n", "s.ini").empty());
 }
 
 TEST(SettingsBlock, RefusesPassphrasesTheAnsiConversionWouldNotKeep) {

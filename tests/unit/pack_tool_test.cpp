@@ -224,9 +224,9 @@ TEST_F(PackTool, BuildsWhatShowReadsBackAndWarnsAboutUnreadSettings) {
         runTool({"build", input, output, "--icon", path("app.ico"), "--file-version", "3.1", "--product-name", "Acme",
                  "--settings", path("settings.ini"), "--upgrade-code", "{A-1}", "--jar", path("empty.jar")});
     ASSERT_EQ(built.exitCode, 0) << built.output;
-    EXPECT_NE(
-        built.output.find("warning: " + path("settings.ini") + ": section \"Display\" is read from the INI file only"),
-        std::string::npos)
+    EXPECT_NE(built.output.find(path("settings.ini") +
+                                ":3: warning: [Display]: section \"Display\" is read from the INI file only"),
+              std::string::npos)
         << built.output;
     EXPECT_EQ(readBytes(input), launcher);
 
@@ -268,6 +268,133 @@ TEST_F(PackTool, ShowsControlCharactersOfTheImageEscaped) {
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.output.find("cannot read " + path("gone\\x1b[2J.exe") + "\n"), std::string::npos)
         << missing.output;
+}
+
+// The shipped samples, as a vendor checks them before building and once the application is laid
+// out with the launcher built from them: nothing to report.
+TEST(CheckTool, PassesTheShippedSamplesSilently) {
+    const std::string samples = std::string(VESK_SOURCE_DIR) + "/examples/vendor/";
+    const std::vector<std::string> beforeBuilding = {"check", "--ini", samples + "acme.ini", "--settings",
+                                                     samples + "acme-settings.ini"};
+    for (bool standardError : {false, true}) {
+        const ToolRun run = runTool(beforeBuilding, standardError);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.output, "");
+    }
+}
+
+TEST_F(PackTool, ChecksALaidOutApplicationAsTheLauncherReadsIt) {
+    const std::string samples = std::string(VESK_SOURCE_DIR) + "/examples/vendor/";
+    const Bytes ini = readBytes(samples + "acme.ini");
+    const std::string iniText(ini.begin(), ini.end());
+    const std::string code = "{0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9}";
+    ASSERT_NE(iniText.find("Upgrade Code=" + code), std::string::npos) << "the sample's code changed";
+    writeBytes(path("empty.jar"), Bytes{0x50, 0x4B, 0x05, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    std::filesystem::create_directory(path("Acme"));
+    const std::string acme = path("Acme/Acme.exe");
+    const ToolRun built = runTool({"build", input, acme, "--settings", samples + "acme-settings.ini", "--upgrade-code",
+                                   code, "--jar", path("empty.jar")});
+    ASSERT_EQ(built.exitCode, 0) << built.output;
+    EXPECT_EQ(built.output, ""); // the sample's block draws no warning
+    writeBytes(path("Acme/Acme.ini"), ini);
+    writeBytes(path("Acme/splash.bmp"), Bytes{'B', 'M'});
+    const ToolRun passed = runTool({"check", acme}, false);
+    EXPECT_EQ(passed.exitCode, 0);
+    EXPECT_EQ(passed.output, "");
+
+    // Another Upgrade Code: the block stays locked, and the check says so where the launcher
+    // would only say that the main class is missing. The missing picture is named too.
+    std::string wrong = iniText;
+    wrong.replace(wrong.find(code), code.size(), "{0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E0}");
+    writeBytes(path("Acme/Acme.ini"), Bytes(wrong.begin(), wrong.end()));
+    std::filesystem::remove(path("Acme/splash.bmp"));
+    const ToolRun failed = runTool({"check", acme}, false);
+    EXPECT_EQ(failed.exitCode, 1);
+    for (const std::string& expected :
+         {path("Acme/Acme.ini") +
+              ":8: error: [Product Information] Upgrade Code: it does not unlock the built-in "
+              "settings block of " +
+              acme,
+          path("Acme/Acme.ini") + ": error: [Java Runtime Environment] Main Class: no main class: the launch stops "
+                                  "with \"Main class was not specified in INI file.\"",
+          path("Acme/Acme.ini") + ":22: error: [Display] Splash Screen: no picture at " + path("Acme/splash.bmp"),
+          std::string("\n4 errors, 0 warnings\n")})
+        EXPECT_NE(failed.output.find(expected), std::string::npos) << expected << " in\n" << failed.output;
+}
+
+// What the command reports and how it ends, for broken files, the Linux launcher and misuse.
+TEST(CheckTool, ReportsEachProblemAndEndsWithItsVerdict) {
+    testing::TempFolder folder;
+    const auto file = [&](const std::string& name, const std::string& text) {
+        return folder.write(name, text).string();
+    };
+    const std::string broken = file("broken.ini", "[Java Runtime Environment]\nMain Class=a.B\nMaximum Version=any\n"
+                                                  "Modern Runtime Search=Yes\n[Application]\nSingle Instance=Yes\n"
+                                                  "Embedded Jar=Yes\n[Display]\nSplash Image=s.bmp\n");
+    const std::string warned = file("warned.ini", "[Java Runtime Environment]\nMain Class=a.B\nMain Class=a.C\n"
+                                                  "Maximum Version=any\nModern Runtime Search=Yes\n"
+                                                  "[Class Path]\nClass Path=\\a.jar\n");
+    // The Linux launcher reads run.ini beside "run"; it has no registry and no built-in block.
+    std::filesystem::create_directory(folder.path() / "linux");
+    std::filesystem::copy_file(VESK_HOST_LAUNCHER, folder.path() / "linux" / "run");
+    const std::string run = (folder.path() / "linux" / "run").string();
+    file("linux/app.jar", "x");
+    const std::string linuxIni = "[Java Runtime Environment]\nMain Class=a.B\n[Class Path]\nClass Path=app.jar\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string runIni;
+        int exitCode;
+        std::vector<std::string> lines; // each found in the output, in this order
+    } cases[] = {
+        {"errors",
+         {"check", "--ini", broken},
+         "",
+         1,
+         {broken + ":9: error: [Display] Splash Image: the launcher reads no such key in this section; fix: did you "
+                   "mean \"Splash Screen\"?\n",
+          broken + ":6: error: [Application] Single Instance: \"Yes\" is compared case-sensitively",
+          "; fix: write \"yes\"\n", "2 errors, 0 warnings\n"}},
+        {"warnings alone",
+         {"check", "--ini", warned},
+         "",
+         0,
+         {warned + ":3: warning: [Java Runtime Environment] Main Class: the key appears again",
+          "0 errors, 1 warning\n"}},
+        {"Linux launcher without a runtime",
+         {"check", run},
+         linuxIni,
+         1,
+         {run + ".ini: error: [Java Runtime Environment] JRE Path: no runtime can be found: no JRE Path, no private "
+                "runtime beside the launcher (jre/lib/libjava.so), and the Linux launcher has no registry"}},
+        {"Linux launcher with JAVA_HOME",
+         {"check", run},
+         "[Java Runtime Environment]\nUse JAVA_HOME=Yes\nMaximum Version=any\n" + linuxIni.substr(27),
+         0,
+         {}},
+        {"Linux launcher without its INI file", {"check", run}, "", 1, {run + ".ini: error: no such file"}},
+        {"not a launcher", {"check", broken}, "", 1, {"neither a Windows launcher"}},
+        {"nothing to check", {"check"}, "", 2, {"expects a launcher, --ini or --settings"}},
+        {"unknown option", {"check", "--registry", "x.reg"}, "", 2, {"unknown option --registry"}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(run + ".ini");
+        if (!c.runIni.empty())
+            file("linux/run.ini", c.runIni);
+        const ToolRun shown = runTool(c.arguments, false);
+        const ToolRun complained = runTool(c.arguments, true);
+        EXPECT_EQ(shown.exitCode, c.exitCode) << c.what << ":\n" << shown.output << complained.output;
+        const std::string output = shown.output + complained.output;
+        std::size_t from = 0;
+        for (const std::string& line : c.lines) {
+            const std::size_t at = output.find(line, from);
+            EXPECT_NE(at, std::string::npos) << c.what << ": " << line << " in\n" << output;
+            from = at == std::string::npos ? from : at;
+        }
+        if (c.lines.empty()) {
+            EXPECT_EQ(output, "") << c.what;
+        }
+    }
 }
 
 } // namespace

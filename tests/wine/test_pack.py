@@ -272,3 +272,38 @@ def test_the_windows_tool_refuses_a_block_it_cannot_encipher(wine, tmp_path):
     assert result.returncode == 1, result.stderr
     assert b"the settings block could not be enciphered" in result.stderr, result.stderr
     assert sorted(p.name for p in tmp_path.iterdir()) == ["settings.ini"]
+
+
+# --- check ----------------------------------------------------------------------------------
+
+
+def test_the_windows_tool_checks_as_the_host_tool_does(wine, tmp_path):
+    """vesk-pack.exe check reads the INI file through the system's profile functions and looks
+    into the folder through its file functions: a laid-out application passes silently, and a
+    broken one gives the host tool's findings, line for line."""
+    folder = tmp_path / "Acme"
+    (folder / "lib").mkdir(parents=True)
+    (folder / "lib" / "app.jar").write_bytes(b"x")
+    (tmp_path / "settings.ini").write_text(SETTINGS, encoding="utf-8")
+    exe = build(wine, "host", launchers(wine)["x86_64"], folder / "Acme.exe", "--settings", tmp_path / "settings.ini",
+                "--upgrade-code", UPGRADE_CODE)
+    good = (f"[Product Information]\r\nUpgrade Code={UPGRADE_CODE}\r\n[Java Runtime Environment]\r\n"
+            "Maximum Version=any\r\nModern Runtime Search=yes\r\n[Class Path]\r\nClass Path=\\lib\\*.jar\r\n")
+    ini = folder / "Acme.ini"
+    ini.write_bytes(good.encode("ascii"))
+    for run in (windows_pack(wine, "check", exe), host_pack(wine, "check", exe)):
+        assert (run.returncode, run.stdout, run.stderr) == (0, b"", b"")
+
+    broken = good.replace(UPGRADE_CODE, "{0}").replace("\\lib\\*.jar", "\\lib\\*.jar;\\missing.jar")
+    ini.write_bytes((broken + "[Display]\r\nSplash Image=s.bmp\r\n").encode("ascii"))
+
+    def findings(run, folder_name):
+        text = run.stdout.decode("utf-8").replace(folder_name + "\\", "<app>/").replace(folder_name + "/", "<app>/")
+        return text.replace(folder_name, "<app>").splitlines()
+
+    windows = windows_pack(wine, "check", exe)
+    host = host_pack(wine, "check", exe)
+    assert windows.returncode == host.returncode == 1
+    assert findings(windows, wine.to_windows(folder)) == findings(host, str(folder))
+    assert "<app>/Acme.ini:2: error: [Product Information] Upgrade Code: it does not unlock" in findings(host, str(folder))[0]
+    assert findings(host, str(folder))[-1] == "3 errors, 1 warning"

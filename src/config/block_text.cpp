@@ -1,0 +1,86 @@
+#include "config/block_text.h"
+
+#include "config/split_text.h"
+#include "platform/locale.h"
+
+#include <algorithm>
+
+namespace vesk {
+
+namespace {
+
+bool isControlOrBlank(char16_t c) { return c <= 0x20; }
+
+// A header, after skipping control characters and blanks at both ends, is "[...]"; its name is
+// everything between the first "[" and the last "]", untrimmed.
+bool headerName(const WideString& line, WideString& name) {
+    std::size_t first = 0;
+    std::size_t last = line.size();
+    while (first < last && isControlOrBlank(line[first]))
+        ++first;
+    while (last > first && isControlOrBlank(line[last - 1]))
+        --last;
+    if (last - first < 2 || line[first] != u'[' || line[last - 1] != u']')
+        return false;
+    const std::size_t open = line.find(u'[');
+    const std::size_t close = line.rfind(u']');
+    name = line.substr(open + 1, close - open - 1);
+    return true;
+}
+
+// Nothing a reader would miss: only blanks, control characters and what counts as space.
+bool isBlankLine(const WideString& line) {
+    return std::all_of(line.begin(), line.end(),
+                       [](char16_t c) { return isControlOrBlank(c) || platform::isSpaceCharacter(c); });
+}
+
+} // namespace
+
+BlockText parseBlockText(const WideString& text) {
+    BlockText block;
+    StringList lines = splitText(text, u"\r\n");
+    if (!lines.empty() && !lines.front().empty() && lines.front().front() == u'\uFEFF')
+        lines.front().erase(0, 1);
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const WideString& line = lines[index];
+        const std::size_t number = index + 1;
+        if (line.empty())
+            continue;
+        WideString name;
+        if (headerName(line, name)) {
+            const bool repeated = std::any_of(block.sections.begin(), block.sections.end(),
+                                              [&](const BlockSection& section) { return section.name == name; });
+            block.sections.push_back(BlockSection{std::move(name), number, repeated, {}});
+            continue;
+        }
+        const std::size_t equals = line.find(u'=');
+        if (block.sections.empty() || equals == WideString::npos) {
+            if (!isBlankLine(line))
+                block.ignored.push_back(
+                    {line, number,
+                     block.sections.empty() ? IgnoredLineReason::beforeFirstSection : IgnoredLineReason::noEquals});
+            continue;
+        }
+        BlockSection& section = block.sections.back();
+        WideString key = platform::trimmedOfSpace(WideView(line).substr(0, equals));
+        const bool repeated = std::any_of(section.pairs.begin(), section.pairs.end(),
+                                          [&](const BlockPair& pair) { return pair.key == key; });
+        section.pairs.push_back(
+            BlockPair{std::move(key), platform::trimmedOfSpace(WideView(line).substr(equals + 1)), number, repeated});
+    }
+    return block;
+}
+
+const BlockPair* findBlockPair(const BlockText& block, WideView section, WideView key) {
+    for (const BlockSection& candidate : block.sections) {
+        if (candidate.name != section)
+            continue;
+        for (const BlockPair& pair : candidate.pairs)
+            if (pair.key == key)
+                return &pair;
+        return nullptr; // later sections of the same name are never consulted
+    }
+    return nullptr;
+}
+
+} // namespace vesk

@@ -1,0 +1,91 @@
+#include "pack/name_suggestion.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vesk::pack {
+
+namespace {
+
+WideString lowered(WideView text) {
+    WideString result;
+    for (char16_t c : text)
+        result.push_back(asciiLower(c));
+    return result;
+}
+
+std::size_t editDistance(WideView a, WideView b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::vector<WideString> wordsOf(WideView text) {
+    std::vector<WideString> words;
+    WideString word;
+    for (char16_t c : lowered(text)) {
+        if (c == u' ' || c == u'_' || c == u'-' || c == u'.') {
+            if (!word.empty())
+                words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word.push_back(c);
+        }
+    }
+    if (!word.empty())
+        words.push_back(std::move(word));
+    return words;
+}
+
+std::size_t sharedWords(WideView a, WideView b) {
+    const std::vector<WideString> first = wordsOf(a);
+    const std::vector<WideString> second = wordsOf(b);
+    return static_cast<std::size_t>(std::count_if(first.begin(), first.end(), [&](const WideString& word) {
+        return std::find(second.begin(), second.end(), word) != second.end();
+    }));
+}
+
+} // namespace
+
+std::optional<WideString> closestName(WideView name, std::span<const WideString> candidates) {
+    for (const WideString& candidate : candidates)
+        if (equalsAsciiNoCase(candidate, name))
+            return candidate;
+    const WideString wanted = lowered(name);
+    const WideString* best = nullptr;
+    std::size_t bestDistance = 0;
+    for (const WideString& candidate : candidates) {
+        const std::size_t distance = editDistance(wanted, lowered(candidate));
+        if (distance <= std::max<std::size_t>(1, candidate.size() / 3) && (!best || distance < bestDistance)) {
+            best = &candidate;
+            bestDistance = distance;
+        }
+    }
+    if (best)
+        return *best;
+    std::size_t bestShared = 0;
+    for (const WideString& candidate : candidates) {
+        const std::size_t shared = sharedWords(name, candidate);
+        const std::size_t distance = editDistance(wanted, lowered(candidate));
+        if (shared > bestShared || (shared == bestShared && shared > 0 && distance < bestDistance)) {
+            best = &candidate;
+            bestShared = shared;
+            bestDistance = distance;
+        }
+    }
+    if (best)
+        return *best;
+    return std::nullopt;
+}
+
+} // namespace vesk::pack

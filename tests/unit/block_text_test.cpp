@@ -1,0 +1,139 @@
+// The one parser of the built-in block: the launcher's lookups and vesk-pack's warnings come from
+// its result, so a line draws a warning exactly when the launcher ignores it or never reaches it.
+#include "config/block_text.h"
+#include "config/built_in_settings.h"
+#include "config/settings_model.h"
+#include "config/settings_table.h"
+#include "pack/settings_block.h"
+#include "shared/launch_context.h"
+#include "shared/trace.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace vesk {
+namespace {
+
+TEST(BlockText, WarnsExactlyAboutTheLinesTheLauncherIgnoresOrNeverReaches) {
+    // Each row is one line of a block; what follows tells whether the launcher read it: a header
+    // line is followed by "Cmd=-x", a pair line sits under "[Application]" and sets "Cmd".
+    const struct {
+        const char16_t* line;
+        bool isHeader;
+        bool launcherReads;
+    } cases[] = {
+        {u"[Application]", true, true},
+        {u" \t[Application]\t ", true, true},
+        {u"\u0001[Application]", true, true}, // control characters frame a header
+        {u"[Application]\u001f", true, true},
+        {u"\u00a0[Application]", true, false}, // a no-break space is no frame: the line is ignored
+        {u"[Application]\u00a0", true, false},
+        {u"\u3000[Application]", true, false},
+        {u"[ Application ]", true, false}, // the name keeps its blanks
+        {u"[application]", true, false},   // names are case-sensitive
+        {u"Cmd=-x", false, true},
+        {u"\u00a0Cmd\u00a0=\u00a0-x", false, true}, // keys and values are trimmed of space
+        {u"\u3000Cmd=-x", false, true},
+        {u" \tCmd = -x", false, true},
+        {u"\u0001Cmd=-x", false, false}, // a control character is part of the key
+        {u"Cmd\u0001=-x", false, false},
+        {u"\ufeffCmd=-x", false, false}, // a byte order mark only counts at the very start
+        {u"cmd=-x", false, false},
+    };
+    for (const auto& c : cases) {
+        const WideString text =
+            c.isHeader ? u"[Java Runtime Environment]\r\nMain Class=a.B\r\n" + WideString(c.line) + u"\r\nCmd=-x\r\n"
+                       : u"[Application]\r\n" + WideString(c.line) + u"\r\n";
+        const BuiltInSettings launcher(text);
+        EXPECT_EQ(launcher.lookup(u"Application", u"Cmd").has_value(), c.launcherReads) << toUtf8(c.line);
+        EXPECT_EQ(launcher.getValue(u"Java Runtime Environment", u"Main Class"), c.isHeader ? u"a.B" : u"");
+        const pack::Findings warnings = pack::settingsWarnings(text, "block.ini");
+        EXPECT_EQ(warnings.empty(), c.launcherReads) << toUtf8(c.line) << ": " << warnings.size() << " warning(s)";
+    }
+}
+
+TEST(BlockText, KeepsLineNumbersRepeatsAndIgnoredLines) {
+    const BlockText block = parseBlockText(u"\ufeffstray\r\n[A]\r\nk=1\r\n\r\nk=2\r\nno pair\r\n \t\r\n[A]\r\nk=3");
+    ASSERT_EQ(block.sections.size(), 2u);
+    EXPECT_EQ(block.sections[0].line, 2u);
+    EXPECT_FALSE(block.sections[0].repeated);
+    EXPECT_TRUE(block.sections[1].repeated);
+    ASSERT_EQ(block.sections[0].pairs.size(), 2u);
+    EXPECT_EQ(block.sections[0].pairs[1].line, 5u);
+    EXPECT_FALSE(block.sections[0].pairs[0].repeated);
+    EXPECT_TRUE(block.sections[0].pairs[1].repeated);
+    ASSERT_EQ(block.ignored.size(), 2u); // the blank line carries nothing and is not listed
+    EXPECT_EQ(block.ignored[0].text, u"stray");
+    EXPECT_EQ(block.ignored[0].reason, IgnoredLineReason::beforeFirstSection);
+    EXPECT_EQ(block.ignored[1].line, 6u);
+    EXPECT_EQ(block.ignored[1].reason, IgnoredLineReason::noEquals);
+    EXPECT_EQ(findBlockPair(block, u"A", u"k")->value, u"1");
+}
+
+// Every setting the launch settings read names a section and key of the table, from the source
+// the table gives it, and the table names nothing the launcher does not read there.
+class RecordingTrace : public TraceSink {
+  public:
+    RecordingTrace() { trace::install(this); }
+    ~RecordingTrace() override { trace::install(nullptr); }
+    RecordingTrace(const RecordingTrace&) = delete;
+    RecordingTrace& operator=(const RecordingTrace&) = delete;
+    void writeLine(const WideString& line) override { lines.push_back(line); }
+    bool replacesMessageBoxes() const override { return true; }
+    StringList lines;
+};
+
+TEST(SettingsTable, NamesWhatTheLaunchSettingsRead) {
+    testing::TempFolder folder;
+    const auto ini = folder.write("app/run.ini", "[Java Runtime Environment]\nMain Class=a.B\n");
+    LaunchContext context;
+    std::set<std::pair<WideString, WideString>> read;
+    {
+        RecordingTrace trace;
+        ASSERT_TRUE(readLaunchSettingsFrom(context, fromUtf8(ini.string()),
+                                           fromUtf8((folder.path() / "app" / "run").string())));
+        for (const WideString& line : trace.lines) {
+            if (line.rfind(u"setting [", 0) != 0)
+                continue;
+            const std::size_t close = line.find(u"] ");
+            const std::size_t end = line.find(u" (", close);
+            const WideString section = line.substr(9, close - 9);
+            WideString key = line.substr(close + 2, end - close - 2);
+            key = key.substr(0, key.find(u" = "));
+            const SettingDefinition* setting = findSetting(section, key);
+            ASSERT_NE(setting, nullptr) << toUtf8(line);
+            const bool fromIniOnly =
+                line.find(u"(from the INI file)") != WideString::npos || line.find(u"(not set)") != WideString::npos;
+            if (setting->source == SettingSource::iniOnly) {
+                EXPECT_TRUE(fromIniOnly) << toUtf8(line);
+            }
+            read.insert({section, key});
+        }
+    }
+    // The launch settings read every store and product key but those the option assembly and
+    // the splash read later.
+    const std::set<WideString> readLater = {
+        key::classPath, key::virtualMachineParameters, key::embeddedJar, key::outputFile, key::errorFile, key::cmd};
+    for (const SettingDefinition& setting : settingsTable()) {
+        if (WideView(setting.section) == section::display || readLater.count(setting.key))
+            continue;
+        EXPECT_EQ(read.count({setting.section, setting.key}), 1u) << toUtf8(setting.key);
+    }
+}
+
+TEST(SettingsTable, ChoicesCompareAsTheLauncherDoes) {
+    const SettingDefinition* single = findSetting(section::application, key::singleInstance);
+    const SettingDefinition* provider = findSetting(section::javaRuntimeEnvironment, key::vmProvider);
+    ASSERT_TRUE(single && provider);
+    EXPECT_TRUE(isAcceptedChoice(*single, u"yes"));
+    EXPECT_FALSE(isAcceptedChoice(*single, u"Yes"));
+    EXPECT_TRUE(isAcceptedChoice(*provider, u"IBM"));
+    EXPECT_FALSE(isAcceptedChoice(*provider, u"oracle"));
+    EXPECT_EQ(findSettingNoCase(u"display", u"SPLASH SCREEN"), findSetting(section::display, key::splashScreen));
+    EXPECT_EQ(findSetting(u"display", u"Splash Screen"), nullptr);
+}
+
+} // namespace
+} // namespace vesk

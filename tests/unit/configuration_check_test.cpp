@@ -1,0 +1,439 @@
+// vesk-pack's check of a configuration: an INI file, a built-in block and an application folder
+// laid out in a temporary folder, each case one change to a configuration that passes.
+#include "pack/configuration_check.h"
+#include "pack/ini_listing.h"
+#include "pack/settings_block.h"
+#include "pack/vm_option_check.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace vesk::pack {
+namespace {
+
+// A configuration that launches as written: the class path and the splash picture are there,
+// and today's runtimes are searched.
+constexpr const char* kGoodIni = "[Product Information]\n"
+                                 "Product Name=Acme\n"
+                                 "Upgrade Code={U-1}\n"
+                                 "[Java Runtime Environment]\n"
+                                 "Main Class=com.acme.Main\n"
+                                 "Minimum Version=11\n"
+                                 "Maximum Version=any\n"
+                                 "Modern Runtime Search=Yes\n"
+                                 "Virtual Machine Parameters=-Xmx512m -Xss2m -Xmx50:256:1024P\n"
+                                 "[Application]\n"
+                                 "Failure Check=Yes\n"
+                                 "[Class Path]\n"
+                                 "Class Path=\\lib\\*.jar\n"
+                                 "[Display]\n"
+                                 "Splash Screen=splash.bmp\n";
+
+struct Expected {
+    Severity severity;
+    const char16_t* section;
+    const char16_t* key;
+    const char* text; // found in the problem or the fix
+};
+
+struct Layout {
+    std::string ini = kGoodIni;
+    std::vector<std::pair<std::string, std::string>> edits; // replace the first with the second
+    std::vector<const char*> files = {"lib/app.jar", "splash.bmp"};
+    std::optional<std::string> settings; // the block's text, given as --settings gives it
+    LauncherKind launcher = LauncherKind::windows64;
+    bool folderKnown = true;
+
+    Layout edit(const std::string& from, const std::string& to) const {
+        Layout changed = *this;
+        changed.edits.emplace_back(from, to);
+        return changed;
+    }
+    Layout withIni(const std::string& text) const {
+        Layout changed = *this;
+        changed.ini = text;
+        return changed;
+    }
+    Layout withFiles(std::vector<const char*> names) const {
+        Layout changed = *this;
+        changed.files = std::move(names);
+        return changed;
+    }
+    Layout withSettings(const std::string& text) const {
+        Layout changed = *this;
+        changed.settings = text;
+        return changed;
+    }
+    Layout on(LauncherKind kind) const {
+        Layout changed = *this;
+        changed.launcher = kind;
+        return changed;
+    }
+    Layout withoutFolder() const {
+        Layout changed = *this;
+        changed.folderKnown = false;
+        return changed;
+    }
+};
+
+std::string describe(const Findings& findings) {
+    std::string text;
+    for (const Finding& finding : findings)
+        text += "  " + findingText(finding) + "\n";
+    return text;
+}
+
+class ConfigurationCheck : public ::testing::Test {
+  protected:
+    Findings check(const Layout& layout, const ResourceTree* resources = nullptr) {
+        std::filesystem::remove_all(folder.path() / "app");
+        std::filesystem::create_directories(folder.path() / "app");
+        std::string ini = layout.ini;
+        for (const auto& [from, to] : layout.edits) {
+            const std::size_t at = ini.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at != std::string::npos)
+                ini.replace(at, from.size(), to);
+        }
+        if (!layout.ini.empty())
+            folder.write("app/acme.ini", ini);
+        for (const char* file : layout.files)
+            folder.write(std::string("app/") + file, "x");
+        CheckInput input;
+        input.launcher = layout.launcher;
+        input.executableName = "acme.exe";
+        input.iniPath = fromUtf8((folder.path() / "app" / "acme.ini").string());
+        input.iniName = "acme.ini";
+        if (layout.settings) {
+            WideString text;
+            std::string error;
+            EXPECT_TRUE(readSettingsText(Bytes(layout.settings->begin(), layout.settings->end()), text, error));
+            input.settingsText = text;
+            input.settingsName = "settings.ini";
+        }
+        input.resources = resources;
+        if (layout.folderKnown)
+            input.applicationFolder = fromUtf8((folder.path() / "app").string());
+        return checkConfiguration(input);
+    }
+
+    void expectFindings(const char* what, const Findings& findings, const std::vector<Expected>& expected) {
+        EXPECT_EQ(findings.size(), expected.size()) << what << ":\n" << describe(findings);
+        for (const Expected& e : expected) {
+            const bool found = std::any_of(findings.begin(), findings.end(), [&](const Finding& f) {
+                return f.severity == e.severity && f.section == e.section && f.key == e.key &&
+                       (f.problem.find(e.text) != std::string::npos || f.fix.find(e.text) != std::string::npos);
+            });
+            EXPECT_TRUE(found) << what << ": no " << (e.severity == Severity::error ? "error" : "warning") << " ["
+                               << toUtf8(e.section) << "] " << toUtf8(e.key) << " with \"" << e.text << "\" in\n"
+                               << describe(findings);
+        }
+    }
+
+    testing::TempFolder folder;
+};
+
+constexpr Severity E = Severity::error;
+constexpr Severity W = Severity::warning;
+constexpr const char16_t* JRE = u"Java Runtime Environment";
+
+TEST_F(ConfigurationCheck, NamesTheLauncherNeverReads) {
+    const struct {
+        const char* what;
+        Layout layout;
+        std::vector<Expected> expected;
+    } cases[] = {
+        {"good", Layout(), {}},
+        {"near miss of a key",
+         Layout().edit("Splash Screen=", "Splash Image="),
+         {{E, u"Display", u"Splash Image", "did you mean \"Splash Screen\"?"}}},
+        {"misspelt key",
+         Layout().edit("Main Class=", "Main Clas=com.x\nMain Class="),
+         {{E, JRE, u"Main Clas", "did you mean \"Main Class\"?"}}},
+        {"key of another section",
+         Layout().edit("Failure Check=Yes", "Failure Check=Yes\nMain Class=x.Y"),
+         {{E, u"Application", u"Main Class", "it belongs in [Java Runtime Environment]"}}},
+        {"misspelt section",
+         Layout().withIni(std::string(kGoodIni) + "[Java Runtime Enviroment]\nJRE Path=C:\\J\n"),
+         {{E, u"Java Runtime Enviroment", u"", "did you mean [Java Runtime Environment]?"}}},
+        {"wrong case is fine in the INI file", Layout().edit("Splash Screen=", "splash SCREEN="), {}},
+        {"append section of an INI-only section",
+         Layout().withIni(std::string(kGoodIni) + "[Display+]\nSplash Screen=b\n"),
+         {{E, u"Display+", u"", "has no append section"}}},
+        {"append section",
+         Layout().withIni(std::string(kGoodIni) + "[Java Runtime Environment+]\nVirtual Machine Parameters=-Dx=1\n"),
+         {}},
+        {"repeated key",
+         Layout().edit("Failure Check=Yes", "Failure Check=Yes\nfailure check=No"),
+         {{W, u"Application", u"failure check", "reads only the first"}}},
+        {"repeated section",
+         Layout().withIni(std::string(kGoodIni) + "[application]\nCmd=-x\n"),
+         {{W, u"application", u"", "only its first occurrence"}}},
+        {"key before every section",
+         Layout().withIni("Main Class=a.B\n" + std::string(kGoodIni)),
+         {{W, u"", u"Main Class", "before the first section"}}},
+        {"block: INI-only section, wrong case, append section",
+         Layout().withSettings("[Display]\nSplash Screen=a.bmp\n[Application]\nembedded jar=Yes\n"
+                               "[Java Runtime Environment+]\nCmd=x\n"),
+         {{E, u"Display", u"", "read from the INI file only"},
+          {E, u"Application", u"embedded jar", "did you mean \"Embedded Jar\"? (write it in that case)"},
+          {E, u"Java Runtime Environment+", u"", "append sections are read from the INI file only"}}},
+        {"block: a header the launcher does not see",
+         Layout().withSettings("\xC2\xA0[Application]\nCmd=-x\n"),
+         {{W, u"", u"", "the launcher sees no section header there"},
+          {W, u"", u"", "\"Cmd=-x\" is ignored: it comes before the first section"}}},
+    };
+    for (const auto& c : cases)
+        expectFindings(c.what, check(c.layout), c.expected);
+}
+
+TEST_F(ConfigurationCheck, ValuesTheLauncherDoesNotAccept) {
+    const struct {
+        const char* what;
+        Layout layout;
+        std::vector<Expected> expected;
+    } cases[] = {
+        {"Single Instance is lower case",
+         Layout().edit("Failure Check=Yes", "Single Instance=Yes"),
+         {{E, u"Application", u"Single Instance", "write \"yes\""}}},
+        {"Application Type",
+         Layout().edit("Failure Check=Yes", "Application Type=Service"),
+         {{E, u"Application", u"Application Type", "write \"service\""}}},
+        {"JVM Source of no kind",
+         Layout().edit("Modern Runtime Search=Yes", "Modern Runtime Search=Yes\nJVM Source=jre"),
+         {{E, JRE, u"JVM Source", "accepts neither"}}},
+        {"JVM Type in another case",
+         Layout().edit("Modern Runtime Search=Yes", "Modern Runtime Search=Yes\nJVM Type=Server"),
+         {{E, JRE, u"JVM Type", "write \"server\""}}},
+        {"VM Provider in any case",
+         Layout().edit("Modern Runtime Search=Yes", "Modern Runtime Search=Yes\nVM Provider=IBM"),
+         {}},
+        {"VM Provider unknown",
+         Layout().edit("Modern Runtime Search=Yes", "Modern Runtime Search=Yes\nVM Provider=oracle"),
+         {{W, JRE, u"VM Provider", "\"jrockit\", \"ibm\""}}},
+        {"a flag that means on",
+         Layout().edit("Failure Check=Yes", "Failure Check=true"),
+         {{E, u"Application", u"Failure Check", "only \"Yes\""}}},
+        {"a flag that means off", Layout().edit("Failure Check=Yes", "Failure Check=no"), {}},
+        {"shadow",
+         Layout().edit("splash.bmp", "splash.bmp\nSplash Screen Shadow=True"),
+         {{E, u"Display", u"Splash Screen Shadow", "write \"true\""}}},
+        {"version that does not parse",
+         Layout().edit("Minimum Version=11", "Minimum Version=eleven"),
+         {{E, JRE, u"Minimum Version", "is not a version"}}},
+        {"Any in upper case",
+         Layout().edit("Maximum Version=any", "Maximum Version=Any"),
+         {{E, JRE, u"Maximum Version", "only \"any\" in lower case"},
+          {E, JRE, u"Maximum Version", "admits no registered runtime"}}},
+        {"preferred versions",
+         Layout().edit("Minimum Version=11", "Minimum Version=11\nPreferred versions=17;latest"),
+         {{W, JRE, u"Preferred versions", "\"latest\" is not a version"}}},
+        {"sizes HotSpot refuses",
+         Layout().edit("-Xmx512m", "-Xmx12q -Xms5kb \"-Xmx12.5m\" -Xss2g -Xmx0 -Xmx+5m -Xms0 -Xmx0x40000000 -Xmx1T"),
+         {{E, JRE, u"Virtual Machine Parameters", "-Xmx12q: HotSpot refuses it (\"Invalid maximum heap size\")"},
+          {E, JRE, u"Virtual Machine Parameters", "-Xms5kb: HotSpot refuses it (\"Invalid initial heap size\")"},
+          {E, JRE, u"Virtual Machine Parameters", "-Xmx12.5m: HotSpot refuses"},
+          {E, JRE, u"Virtual Machine Parameters",
+           "-Xss2g: HotSpot refuses it (\"Invalid thread stack size\"): the "
+           "largest stack is 1g"},
+          {E, JRE, u"Virtual Machine Parameters",
+           "-Xmx0: HotSpot refuses it (\"Invalid maximum heap size\"): the "
+           "maximum heap cannot be 0"},
+          {E, JRE, u"Virtual Machine Parameters", "-Xmx+5m: HotSpot refuses"}}},
+        {"a share the launcher cannot read",
+         Layout().edit("-Xmx50:256:1024P", "-Xmx50xP -Xms1:2:3:4T"),
+         {{E, JRE, u"Virtual Machine Parameters", "-Xmx50xP: a share of memory holds only digits"},
+          {E, JRE, u"Virtual Machine Parameters", "-Xms1:2:3:4T: not a share"}}},
+        {"sizes a 32-bit VM cannot have",
+         Layout().edit("-Xmx512m", "-Xmx4g -Xms2g -Xss512m -Xmx1500m").on(LauncherKind::windows32),
+         {{E, JRE, u"Virtual Machine Parameters", "-Xmx4g: a 32-bit VM refuses it"},
+          {E, JRE, u"Virtual Machine Parameters", "-Xms2g: a 32-bit VM cannot reserve it"},
+          {W, JRE, u"Virtual Machine Parameters", "-Xss512m: every Java thread reserves 512m"}}},
+        {"the same with a Pair Product to hand over to",
+         Layout()
+             .edit("-Xmx512m", "-Xmx4g")
+             .edit("Failure Check=Yes", "Pair Product=acme64.exe")
+             .withFiles({"lib/app.jar", "splash.bmp", "acme64.exe"})
+             .on(LauncherKind::windows32),
+         {{W, JRE, u"Virtual Machine Parameters", "-Xmx4g: a 32-bit VM refuses it (when the 32-bit launcher runs"}}},
+        {"sizes of the 64-bit launcher", Layout().edit("-Xmx512m", "-Xmx4g -Xss512m"), {}},
+        {"a main class that is a file",
+         Layout().edit("com.acme.Main", "com/acme/Main.class"),
+         {{E, JRE, u"Main Class", "is not a class name"}}},
+    };
+    for (const auto& c : cases)
+        expectFindings(c.what, check(c.layout), c.expected);
+}
+
+TEST_F(ConfigurationCheck, WhatTheLaunchNeedsFromTheFolder) {
+    const struct {
+        const char* what;
+        Layout layout;
+        std::vector<Expected> expected;
+    } cases[] = {
+        {"no main class",
+         Layout().edit("Main Class=com.acme.Main\n", ""),
+         {{E, JRE, u"Main Class", "Main class was not specified in INI file."}}},
+        {"no class path",
+         Layout().edit("Class Path=\\lib\\*.jar\n", ""),
+         {{E, u"Class Path", u"Class Path", "Java Class Path was not specified"}}},
+        {"the embedded jar is the class path",
+         Layout().edit("Class Path=\\lib\\*.jar\n", "").edit("Failure Check=Yes", "Embedded Jar=Yes"),
+         {}},
+        {"pieces that match nothing",
+         Layout().edit("\\lib\\*.jar", "\\lib\\*.jar;lib\\app.jar;/lib/app.jar;\\missing\\*.jar;;C:\\Shared\\x.jar"),
+         {{W, u"Class Path", u"Class Path", "begin it with \"\\\""},
+          {W, u"Class Path", u"Class Path", "\"\\missing\\*.jar\" matches nothing"}}},
+        {"every piece matches nothing",
+         Layout().withFiles({"splash.bmp"}),
+         {{W, u"Class Path", u"Class Path", "matches nothing"},
+          {E, u"Class Path", u"Class Path", "no piece names anything"}}},
+        {"missing splash picture",
+         Layout().withFiles({"lib/app.jar"}),
+         {{E, u"Display", u"Splash Screen", "empty, invisible splash window"}}},
+        {"splash picture in a folder",
+         Layout().edit("splash.bmp", "images\\splash.bmp").withFiles({"lib/app.jar", "images/splash.bmp"}),
+         {}},
+        {"relative JRE Path",
+         Layout().edit("Main Class=", "JRE Path=runtime\nMain Class="),
+         {{W, JRE, u"JRE Path", "Override WorkingDir=Yes"}}},
+        {"relative JRE Path from the launcher's folder",
+         Layout()
+             .edit("Main Class=", "JRE Path=runtime\nMain Class=")
+             .edit("Failure Check=Yes", "Override WorkingDir=yes"),
+         {}},
+        {"an empty Maximum Version",
+         Layout().edit("Maximum Version=any\n", ""),
+         {{E, JRE, u"Maximum Version", "an empty Maximum Version admits no registered runtime"}}},
+        {"an empty Maximum Version beside a private runtime",
+         Layout().edit("Maximum Version=any\n", "").withFiles({"lib/app.jar", "splash.bmp", "jre/bin/java.dll"}),
+         {}},
+        {"Java 11 and later without today's registry keys",
+         Layout().edit("Modern Runtime Search=Yes\n", ""),
+         {{E, JRE, u"Modern Runtime Search", "excludes every runtime of the classic registry keys"}}},
+        {"Java 8 from the classic keys",
+         Layout().edit("Modern Runtime Search=Yes\n", "").edit("Minimum Version=11", "Minimum Version=1.8"),
+         {}},
+        {"JAVA_HOME may be today's runtime", Layout().edit("Modern Runtime Search=Yes", "Use JAVA_HOME=Yes"), {}},
+        {"bounds that cross",
+         Layout().edit("Maximum Version=any", "Maximum Version=1.8"),
+         {{E, JRE, u"Minimum Version", "lies above the Maximum Version"}}},
+        {"without the folder, only a warning",
+         Layout().edit("Maximum Version=any\n", "").withFiles({}).withoutFolder(),
+         {{W, JRE, u"Maximum Version", "unless a private runtime is shipped"}}},
+        {"Linux launcher without a runtime",
+         Layout().edit("\\lib\\*.jar", "lib/*.jar").on(LauncherKind::linux),
+         {{E, JRE, u"JRE Path", "no registry"}}},
+        {"Linux launcher with a private runtime",
+         Layout()
+             .edit("\\lib\\*.jar", "lib/*.jar")
+             .withFiles({"lib/app.jar", "splash.bmp", "jre/lib/libjava.so"})
+             .on(LauncherKind::linux),
+         {}},
+        {"Linux launcher with JAVA_HOME and no Maximum Version",
+         Layout()
+             .edit("\\lib\\*.jar", "lib/*.jar")
+             .edit("Modern Runtime Search=Yes", "Use JAVA_HOME=Yes")
+             .edit("Maximum Version=any\n", "")
+             .on(LauncherKind::linux),
+         {{E, JRE, u"Maximum Version", "nor the one JAVA_HOME names"}}},
+        {"Linux launcher with JAVA_HOME",
+         Layout()
+             .edit("\\lib\\*.jar", "lib/*.jar")
+             .edit("Modern Runtime Search=Yes", "Use JAVA_HOME=Yes")
+             .on(LauncherKind::linux),
+         {}},
+    };
+    for (const auto& c : cases)
+        expectFindings(c.what, check(c.layout), c.expected);
+}
+
+// The executable's block is read only when the INI file's Upgrade Code unlocks it; when it does
+// not, the main class that only the block gives is missing, and the check says why.
+TEST_F(ConfigurationCheck, SaysWhyTheBuiltInBlockStaysLocked) {
+    ResourceTree tree;
+    std::string error;
+    ASSERT_TRUE(putSettingsBlock(tree, u"[Java Runtime Environment]\r\nMain Class=com.acme.Main\r\n", "{U-1}",
+                                 "key-text", error))
+        << error;
+    const Layout withoutMainClass = Layout().edit("Main Class=com.acme.Main\n", "");
+    const struct {
+        const char* what;
+        Layout layout;
+        std::vector<Expected> expected;
+    } cases[] = {
+        {"unlocked", withoutMainClass, {}},
+        {"wrong code",
+         withoutMainClass.edit("{U-1}", "{U-2}"),
+         {{E, u"Product Information", u"Upgrade Code", "does not unlock the built-in settings block of acme.exe"},
+          {E, JRE, u"Main Class", "it stays locked"}}},
+        {"misspelt section",
+         withoutMainClass.edit("[Product Information]", "[Product Info]"),
+         {{E, u"Product Information", u"Upgrade Code", "rename [Product Info] to [Product Information]"},
+          {E, u"Product Info", u"", "did you mean [Product Information]?"},
+          {E, JRE, u"Main Class", "it stays locked"}}},
+        {"no INI file",
+         Layout().withIni(""),
+         {{E, u"", u"", "no such file"},
+          {E, u"", u"", "no INI file gives the Upgrade Code"},
+          {E, u"Class Path", u"Class Path", "no class path"},
+          {E, JRE, u"Maximum Version", "admits no registered runtime"},
+          {E, JRE, u"Main Class", "it stays locked"}}},
+    };
+    for (const auto& c : cases)
+        expectFindings(c.what, check(c.layout, &tree), c.expected);
+}
+
+// The names of an INI file and their lines, in each encoding and with each line end the profile
+// reader takes.
+TEST(IniListing, ListsNamesAsTheProfileReaderSeesThem) {
+    const std::string text = "k=0\r; [Comment]\r\n [Display] \nSplash Image = a\r\n\tno value\n[open\n";
+    std::string utf16 = "\xFF\xFE";
+    for (char16_t c : fromUtf8(text)) {
+        utf16.push_back(static_cast<char>(c & 0xFF));
+        utf16.push_back(static_cast<char>(c >> 8));
+    }
+    for (const std::string& bytes : {text, "\xEF\xBB\xBF" + text, utf16}) {
+        const std::vector<IniSectionLines> sections = listIniText(bytes);
+        ASSERT_EQ(sections.size(), 2u);
+        EXPECT_EQ(sections[0].name, u"");
+        EXPECT_EQ(sections[0].keys.at(0).name, u"k");
+        EXPECT_EQ(sections[1].name, u"Display");
+        EXPECT_EQ(sections[1].line, 3u);
+        ASSERT_EQ(sections[1].keys.size(), 3u);
+        EXPECT_EQ(sections[1].keys[0].name, u"Splash Image");
+        EXPECT_EQ(sections[1].keys[0].line, 4u);
+        EXPECT_FALSE(sections[1].keys[1].hasEquals);
+        EXPECT_EQ(sections[1].keys[2].name, u"[open"); // no "]": an ordinary line
+    }
+}
+
+TEST(HotSpotSize, ReadsAsHotSpotReads) {
+    const struct {
+        const char16_t* text;
+        std::optional<std::uint64_t> bytes;
+    } cases[] = {
+        {u"1g", 1ull << 30},
+        {u"64M", 64ull << 20},
+        {u"2097152K", 2097152ull << 10},
+        {u"0x40000000", 1ull << 30},
+        {u"0", 0},
+        {u"1T", 1ull << 40},
+        {u"12q", std::nullopt},
+        {u"", std::nullopt},
+        {u"-1", std::nullopt},
+        {u"+5m", std::nullopt},
+        {u"5kb", std::nullopt},
+        {u"12.5m", std::nullopt},
+        {u"18446744073709551616", std::nullopt},
+        {u"17179869184g", std::nullopt},
+        {u" 5m", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hotSpotSize(c.text), c.bytes) << toUtf8(c.text);
+}
+
+} // namespace
+} // namespace vesk::pack
