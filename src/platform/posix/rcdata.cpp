@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/posix/image_rcdata.h"
 #include "platform/resources.h"
 
 #include <optional>
@@ -121,6 +122,10 @@ std::vector<std::uint8_t> peRcData(const ImageBytes& image, std::uint32_t id) {
 
 } // namespace
 
+std::vector<std::uint8_t> imageRcData(std::string image, std::uint32_t id) {
+    return peRcData(ImageBytes(std::move(image)), id);
+}
+
 // Host executables carry no resources, so they never have a built-in settings block.
 std::vector<std::uint8_t> loadRcData(std::uint32_t) { return {}; }
 
@@ -129,7 +134,7 @@ std::vector<std::uint8_t> loadRcDataOf(const WideString& executablePath, std::ui
     auto bytes = readFileStart(executablePath, imageLimit);
     if (!bytes)
         return {};
-    return peRcData(ImageBytes(std::move(*bytes)), id);
+    return imageRcData(std::move(*bytes), id);
 }
 
 } // namespace vesk::platform
