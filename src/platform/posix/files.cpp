@@ -4,6 +4,7 @@
 #include "platform/posix/kernel_object.h"
 #include "platform/posix/owned_handles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
@@ -25,11 +26,17 @@ std::optional<std::string> readFileStart(const WideString& path, std::size_t lim
     std::ifstream file(hostPath(path), std::ios::binary);
     if (!file)
         return std::nullopt;
-    std::string content(limit, '\0');
-    file.read(content.data(), static_cast<std::streamsize>(limit));
-    if (file.bad())
-        return std::nullopt;
-    content.resize(static_cast<std::size_t>(file.gcount()));
+    // Grown as the file is read: a high limit costs nothing for a small file.
+    std::string content;
+    char chunk[16 * 1024];
+    while (content.size() < limit) {
+        file.read(chunk, static_cast<std::streamsize>(std::min(sizeof(chunk), limit - content.size())));
+        if (file.bad())
+            return std::nullopt;
+        content.append(chunk, static_cast<std::size_t>(file.gcount()));
+        if (!file)
+            break;
+    }
     return content;
 }
 
