@@ -203,6 +203,9 @@ int runExplain(const ToolArguments& arguments) {
         writeLine(Stream::output,
                   "registry: none (this machine has none; give the launcher machine's with --registry)");
     }
+    if (foreignWindowsLauncher && platform::environmentVariable(u"APPDATA").empty())
+        writeLine(Stream::output, "APPDATA: not set here, so no per-user copy is read (set it to the launcher "
+                                  "machine's, in Windows form)");
     writeLine(Stream::output,
               "explaining " + toUtf8(context.launcherImage.path) + " (" + machineName(machine) + "; registry: " +
                   toUtf8(registryViewName(launcherRegistryView(context, platform::RegistryView::standard))) + ")");
