@@ -13,7 +13,7 @@ bool findIniFile(const LaunchContext& context, WideString& path) {
     WideString executable;
     if (!getModulePath(context, executable))
         return false;
-    auto ini = iniPathFor(executable, nativePathStyle);
+    auto ini = iniPathFor(executable, launcherPathStyle(context));
     if (!ini)
         return false;
     path = std::move(*ini);
@@ -24,7 +24,7 @@ WideString perUserIniFile(const LaunchContext& context, const WideString& source
     if (sourcePath.empty())
         return {};
     PerUserLocation location = perUserLocation(platform::environmentVariable(u"APPDATA"), context.productName,
-                                               context.productCode, sourcePath, nativePathStyle);
+                                               context.productCode, sourcePath, launcherPathStyle(context));
     if (createFolders) {
         platform::createDirectory(location.productFolder);
         platform::createDirectory(location.codeFolder);

@@ -124,7 +124,8 @@ bool readLaunchSettingsFrom(LaunchContext& context, const WideString& iniPath, c
     context.overrideWorkingDir = isYes(applicationValue(key::overrideWorkingDir));
     context.systemPath = runtimeValue(key::systemPath);
     context.libraryPath = runtimeValue(key::libraryPath);
-    context.pairProduct = besideLauncher(applicationValue(key::pairProduct), executablePath, nativePathStyle);
+    context.pairProduct =
+        besideLauncher(applicationValue(key::pairProduct), executablePath, launcherPathStyle(context));
     context.pairReturnCode = isYes(applicationValue(key::pairReturnCode));
     return true;
 }

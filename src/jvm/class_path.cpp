@@ -61,27 +61,29 @@ PieceSearch pieceSearch(const WideString& piece, const WideString& applicationFo
     return {base + searched, base + pieceFolder};
 }
 
-void expandClassPathPiece(const WideString& piece, const WideString& applicationFolder, WideString& classPath) {
-    const PieceSearch search = pieceSearch(piece, applicationFolder, nativePathStyle);
+void expandClassPathPiece(const WideString& piece, const WideString& applicationFolder, WideString& classPath,
+                          PathStyle style) {
+    const PieceSearch search = pieceSearch(piece, applicationFolder, style);
     const StringList names = platform::findFiles(search.pattern);
     if (names.empty()) // dropped without a message; only the trace says so
         trace::line({u"class path piece ", piece, u": dropped: matches nothing at ", search.pattern});
     for (const WideString& name : names)
-        classPath += search.prefix + name + listSeparatorOf(nativePathStyle);
+        classPath += search.prefix + name + listSeparatorOf(style);
 }
 
 WideString buildClassPath(const LaunchContext& context, const SettingsSource& settings) {
     WideString executable;
     getModulePath(context, executable); // empty when it cannot be had: no folder, no embedded jar
-    const WideString applicationFolder = launcherFolder(executable, nativePathStyle);
+    const PathStyle style = launcherPathStyle(context);
+    const WideString applicationFolder = launcherFolder(executable, style);
     WideString classPath;
     for (const WideString& piece : splitText(settings.getValue(section::classPath, key::classPath), u";")) {
         if (piece.empty())
             continue; // ";;" names nothing: it is skipped rather than searched as the folder itself
-        if (isAbsolutePiece(piece, nativePathStyle) && piece.find(u'*') == WideString::npos)
-            classPath += piece + listSeparatorOf(nativePathStyle);
+        if (isAbsolutePiece(piece, style) && piece.find(u'*') == WideString::npos)
+            classPath += piece + listSeparatorOf(style);
         else
-            expandClassPathPiece(piece, applicationFolder, classPath);
+            expandClassPathPiece(piece, applicationFolder, classPath, style);
     }
     // Every entry was written with a separator after it. The VM reads an empty last element as
     // the current directory, where a class planted by whoever chose the working directory would
@@ -91,12 +93,12 @@ WideString buildClassPath(const LaunchContext& context, const SettingsSource& se
     // An executable path that could not be read adds nothing, not an empty element.
     if (isYes(settings.getValue(section::application, key::embeddedJar)) && !executable.empty()) {
         if (!classPath.empty())
-            classPath += listSeparatorOf(nativePathStyle);
+            classPath += listSeparatorOf(style);
         classPath += executable;
     } else if (context.overrideWorkingDir && !classPath.empty()) {
-        const WideString folder = launcherFolderEntry(executable, nativePathStyle);
+        const WideString folder = launcherFolderEntry(executable, style);
         if (!folder.empty())
-            classPath += listSeparatorOf(nativePathStyle) + folder;
+            classPath += listSeparatorOf(style) + folder;
     }
     return classPath;
 }

@@ -33,7 +33,8 @@ WideString launcherFolderEntry(const WideString& executable, PathStyle style);
 
 // Appends prefix + name + ";" for every file-system match of a relative or wildcard piece. A piece
 // that matches nothing is dropped without a message; the decision trace names it.
-void expandClassPathPiece(const WideString& piece, const WideString& applicationFolder, WideString& classPath);
+void expandClassPathPiece(const WideString& piece, const WideString& applicationFolder, WideString& classPath,
+                          PathStyle style = nativePathStyle);
 
 // The class path text: the entries separated by the list separator (";" on Windows, ":" on
 // POSIX), then the executable with "Embedded Jar", or else, with "Override WorkingDir", the

@@ -57,18 +57,19 @@ WideString searchPathTemplate(const WideString& systemPath, const WideString& jv
 void prepareNativePaths(LaunchContext& context) {
     setRuntimeEnvironment(context);
     const WideString pathVariable = platform::searchPathVariable();
+    const PathStyle style = launcherPathStyle(context);
     if (!context.libraryPath.empty()) {
         WideString executable;
         getModulePath(context, executable); // a path that cannot be had leaves the folder empty
         context.libraryPath = platform::expandEnvironmentStrings(
-            nativeLibraryPathTemplate(context.libraryPath, launcherFolderWithSeparator(executable, nativePathStyle),
-                                      context.jvmLibraryPath, pathVariable, nativePathStyle));
+            nativeLibraryPathTemplate(context.libraryPath, launcherFolderWithSeparator(executable, style),
+                                      context.jvmLibraryPath, pathVariable, style));
         context.jvmOptions.insert(context.jvmOptions.begin(),
                                   platform::toAnsi(u"-Djava.library.path=" + context.libraryPath));
     }
     platform::setEnvironmentVariable(
-        pathVariable, platform::expandEnvironmentStrings(searchPathTemplate(context.systemPath, context.jvmLibraryPath,
-                                                                            pathVariable, nativePathStyle)));
+        pathVariable, platform::expandEnvironmentStrings(
+                          searchPathTemplate(context.systemPath, context.jvmLibraryPath, pathVariable, style)));
 }
 
 } // namespace vesk

@@ -10,7 +10,7 @@ namespace vesk {
 void setRuntimeEnvironment(const LaunchContext& context) {
     platform::setEnvironmentVariable(u"VESK_JVM_PATH", context.jvmLibraryPath);
     platform::setEnvironmentVariable(u"VESK_JVM_HOME",
-                                     withoutLastComponents(context.jvmLibraryPath, 3, nativePathStyle));
+                                     withoutLastComponents(context.jvmLibraryPath, 3, launcherPathStyle(context)));
 }
 
 void applyWorkingDirectory(const LaunchContext& context) {
@@ -18,7 +18,7 @@ void applyWorkingDirectory(const LaunchContext& context) {
     if (!getModulePath(context, executable))
         return;
     // Nothing to change to for a path without a folder, or one directly below the root ("/acme").
-    const WideString folder = launcherFolder(executable, nativePathStyle);
+    const WideString folder = launcherFolder(executable, launcherPathStyle(context));
     if (folder.empty() || folder.size() == executable.size())
         return;
     platform::setCurrentDirectory(folder);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vesk::platform {
 
@@ -46,5 +47,33 @@ class AppendingFile {
   private:
     OwnedHandle handle_;
 };
+
+// A Windows drive and the folder of this machine that stands for it.
+struct DriveFolder {
+    char16_t letter; // upper case
+    WideString folder;
+};
+
+// While it lives, on POSIX, the file functions above read a path of Windows form as Wine does:
+// "C:\x\y" names <folder of C:>/x/y. A path on a drive without a folder (or on a network share)
+// names no file of this machine: whether it exists is known only on the machine it comes from
+// (see isCheckable). Windows has drives of its own and ignores the mapping. One lives at a time.
+class DriveMapping {
+  public:
+    explicit DriveMapping(std::vector<DriveFolder> drives);
+    ~DriveMapping();
+    DriveMapping(const DriveMapping&) = delete;
+    DriveMapping& operator=(const DriveMapping&) = delete;
+
+    // The Windows form of a path of this machine, on the drive whose folder holds it most
+    // closely; the path itself when no drive's folder holds it.
+    WideString windowsPath(const WideString& path) const;
+
+  private:
+    std::vector<DriveFolder> drives_;
+};
+
+// False only for a path that a live DriveMapping leaves without a folder of this machine.
+bool isCheckable(const WideString& path);
 
 } // namespace vesk::platform

@@ -49,16 +49,20 @@ class PermanentLibrary {
     LibraryHandle handle_ = nullptr;
 };
 
-// The machine field of an executable image's headers (a PE image's on Windows, an ELF file's on
-// POSIX); 0 when the file cannot be read or is no valid image.
+// The machine field of an executable image's headers (a PE image's; on POSIX an ELF file's too);
+// 0 when the file cannot be read or is no valid image.
 std::uint16_t imageMachine(const WideString& path);
 
 // The machine this process runs as, in the same terms.
 std::uint16_t processMachine();
 
-// The machine numbers of the two images the launcher ships as (PE and ELF numbers differ).
+// The machine numbers of the two images the launcher ships as (PE and ELF numbers differ; POSIX
+// knows both).
 bool isI386Machine(std::uint16_t machine);
 bool isX86_64Machine(std::uint16_t machine);
+
+// True for the machine number of a Windows (PE) image of either kind.
+bool isWindowsMachine(std::uint16_t machine);
 
 // True when the file is a valid executable image built for another machine than this
 // process's, so that it cannot be loaded here. Files that cannot be read count as loadable.

@@ -8,6 +8,11 @@
 #include <optional>
 #include <vector>
 
+namespace vesk {
+class ExportedKey;
+class RegistryExport;
+} // namespace vesk
+
 namespace vesk::platform {
 
 // The default view of this process, the 64-bit view (from a 32-bit process on 64-bit Windows), or
@@ -20,16 +25,20 @@ enum class RegistryRoot { localMachine, currentUser };
 // Closes a key that RegistryKey opened.
 void closeRegistryKey(void* key);
 
-// One open key, closed by its destructor. The host has no registry: no key ever opens there.
+// One open key, closed by its destructor, or a key of a registry export. The host has no
+// registry of its own: no key of the system ever opens there.
 class RegistryKey {
   public:
-    // Opens (never creates) HKEY_LOCAL_MACHINE\<path> for reading in the given view.
-    static RegistryKey openLocalMachine(const WideString& path, RegistryView view);
-
     // Opens (never creates) <root>\<path> for reading in the given view.
     static RegistryKey open(RegistryRoot root, const WideString& path, RegistryView view);
 
-    explicit operator bool() const { return key_ != nullptr; }
+    // Opens <root>\<path> of a registry export as a process reading the given view of 64-bit
+    // Windows finds it: the 32-bit view of HKEY_LOCAL_MACHINE\Software lies under
+    // Software\WOW6432Node, the user's Software is one for both views, and the default view is
+    // that of a 64-bit process. The export must outlive the key.
+    static RegistryKey open(const RegistryExport& source, RegistryRoot root, const WideString& path, RegistryView view);
+
+    explicit operator bool() const { return key_ != nullptr || exported_ != nullptr; }
 
     // Names of the direct subkeys, in the order the registry enumerates them.
     StringList subkeyNames() const;
@@ -38,7 +47,11 @@ class RegistryKey {
     std::optional<std::vector<std::uint8_t>> valueData(const WideString& name) const;
 
   private:
+    StringList systemSubkeyNames() const;
+    std::optional<std::vector<std::uint8_t>> systemValueData(const WideString& name) const;
+
     Owned<void*, closeRegistryKey> key_;
+    const ExportedKey* exported_ = nullptr;
 };
 
 } // namespace vesk::platform

@@ -103,11 +103,10 @@ struct Sighting {
 class ModernSearch {
   public:
     ModernSearch(const LaunchContext& context, RegistryView view, CandidateList& candidates)
-        : context_(context), view_(view), keyView_(launcherRegistryView(context, view)), candidates_(candidates),
-          first_(candidates.size()) {}
+        : context_(context), view_(view), candidates_(candidates), first_(candidates.size()) {}
 
     void searchFamily(RegistryRoot hive, const ModernFamily& family) {
-        const RegistryKey familyKey = RegistryKey::open(hive, family.path, keyView_);
+        const RegistryKey familyKey = openLauncherKey(context_, hive, family.path, view_);
         trace::line({u"registry ", hiveName(hive), family.path, u" (", registryViewName(view_), u"): ",
                      familyKey ? u"searched" : u"no such key"});
         if (!familyKey)
@@ -120,7 +119,7 @@ class ModernSearch {
                 consider(hive, versionPath, family.folderValue, kind, RuntimeVendor::javaSoft, version);
                 continue;
             }
-            const RegistryKey versionKey = RegistryKey::open(hive, versionPath, keyView_);
+            const RegistryKey versionKey = openLauncherKey(context_, hive, versionPath, view_);
             for (const WideString& vm : versionKey.subkeyNames()) {
                 // Each VM's installer writes its own key; the folder is a value of its MSI subkey.
                 const bool openJ9 = platform::compareNoCase(vm, u"openj9") == 0;
@@ -141,9 +140,10 @@ class ModernSearch {
             trace::line({u"JAVA_HOME: not set"});
             return;
         }
-        const WideString folder = withTrailingSeparator(text);
+        const PathStyle style = launcherPathStyle(context_);
+        const WideString folder = withTrailingSeparator(text, style);
         const bool hasCompiler =
-            platform::fileExists(folder + (nativePathStyle == PathStyle::windows ? u"bin\\javac.exe" : u"bin/javac"));
+            platform::fileExists(folder + (style == PathStyle::windows ? u"bin\\javac.exe" : u"bin/javac"));
         const ReleaseInfo release = readReleaseFile(folder);
         add({u"JAVA_HOME", folder, hasCompiler ? RuntimeKind::developmentKit : RuntimeKind::runtimeEnvironment,
              release.openJ9 ? RuntimeVendor::ibm : RuntimeVendor::javaSoft, release.version},
@@ -158,14 +158,15 @@ class ModernSearch {
             passOver(origin, notSearchedReason(context_, kind, vendor));
             return;
         }
-        const RegistryKey key = RegistryKey::open(hive, keyPath, keyView_);
+        const RegistryKey key = openLauncherKey(context_, hive, keyPath, view_);
         const auto data = key.valueData(valueName);
         const WideString folder = data ? javaHomeText(*data) : WideString();
         if (folder.empty()) {
             passOver(origin, u"no " + WideString(valueName) + u" value");
             return;
         }
-        add({std::move(origin), withTrailingSeparator(folder), kind, vendor, version}, false);
+        add({std::move(origin), withTrailingSeparator(folder, launcherPathStyle(context_)), kind, vendor, version},
+            false);
     }
 
     static WideString hiveName(RegistryRoot hive) { return hive == RegistryRoot::currentUser ? u"HKCU\\" : u"HKLM\\"; }
@@ -181,10 +182,11 @@ class ModernSearch {
             passOver(sighting.origin, notSearchedReason(context_, sighting.kind, sighting.vendor));
             return;
         }
-        const JvmLibrary library = findJvmLibrary(sighting.folder, context_.vmType);
+        const RuntimeLayout& layout = launcherRuntimeLayout(context_);
+        const JvmLibrary library = findJvmLibrary(sighting.folder, context_.vmType, layout);
         if (library.path.empty()) {
             if (trace::enabled())
-                passOver(sighting.origin, noJvmLibraryReason(sighting.folder, context_.vmType));
+                passOver(sighting.origin, noJvmLibraryReason(sighting.folder, context_.vmType, layout));
             return;
         }
         // JAVA_HOME belongs to no registry view: the default view takes it when the launcher can
@@ -210,20 +212,20 @@ class ModernSearch {
         const bool preferred = isPreferred(context_, sighting.kind, sighting.vendor);
         traceCandidate(sighting.origin, *sighting.version, sighting.folder, library.serverVm, preferred);
         if (!addDistinctCandidate(candidates_, first_,
-                                  RuntimeCandidate{*sighting.version, sighting.folder, library.serverVm, preferred}))
+                                  RuntimeCandidate{*sighting.version, sighting.folder, library.serverVm, preferred},
+                                  launcherPathStyle(context_)))
             trace::line(
                 {u"  candidate ", sighting.origin, u": the same folder as an earlier candidate, merged with it"});
     }
 
     const LaunchContext& context_;
-    RegistryView view_;    // the search's view: the default one, or the 64-bit one for the pair product
-    RegistryView keyView_; // the view the launcher opens keys in for it
+    RegistryView view_; // the search's view: the default one, or the 64-bit one for the pair product
     CandidateList& candidates_;
     std::size_t first_; // where this search's candidates begin
 };
 
-bool sameFolder(const WideString& a, const WideString& b) {
-    return nativePathStyle == PathStyle::windows ? platform::compareNoCase(a, b) == 0 : a == b;
+bool sameFolder(const WideString& a, const WideString& b, PathStyle style) {
+    return style == PathStyle::windows ? platform::compareNoCase(a, b) == 0 : a == b;
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -285,10 +287,10 @@ ReleaseInfo readReleaseFile(const WideString& folder) {
     return text ? parseReleaseText(*text) : ReleaseInfo{};
 }
 
-bool addDistinctCandidate(CandidateList& candidates, std::size_t first, RuntimeCandidate candidate) {
+bool addDistinctCandidate(CandidateList& candidates, std::size_t first, RuntimeCandidate candidate, PathStyle style) {
     for (std::size_t i = first; i < candidates.size(); ++i) {
         RuntimeCandidate& listed = candidates[i];
-        if (!sameFolder(listed.homeFolder, candidate.homeFolder))
+        if (!sameFolder(listed.homeFolder, candidate.homeFolder, style))
             continue;
         if (JavaVersion::compare(candidate.version, listed.version) > 0)
             listed.version = candidate.version;

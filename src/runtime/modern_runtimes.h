@@ -2,6 +2,7 @@
 // and the runtime named by JAVA_HOME, each searched only when the configuration asks for it.
 #pragma once
 
+#include "core/path_style.h"
 #include "platform/registry.h"
 #include "runtime/runtime_candidate.h"
 
@@ -36,6 +37,8 @@ ReleaseInfo readReleaseFile(const WideString& folder);
 
 // Appends a candidate unless one from index `first` on has the same folder; then that one takes
 // the higher version of the two and is preferred when either is, and the result is false.
-bool addDistinctCandidate(CandidateList& candidates, std::size_t first, RuntimeCandidate candidate);
+// Folders compare as the path style's file system compares names.
+bool addDistinctCandidate(CandidateList& candidates, std::size_t first, RuntimeCandidate candidate,
+                          PathStyle style = nativePathStyle);
 
 } // namespace vesk

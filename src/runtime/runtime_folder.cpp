@@ -2,22 +2,29 @@
 
 #include "platform/files.h"
 #include "platform/module.h"
-#include "runtime/runtime_layout.h"
 #include "shared/launch_context.h"
 #include "shared/launcher_location.h"
 #include "shared/trace.h"
 
 namespace vesk {
 
-WideString withTrailingSeparator(WideString folder) {
-    const char16_t separator = separatorOf(nativePathStyle);
+WideString withTrailingSeparator(WideString folder, PathStyle style) {
+    const char16_t separator = separatorOf(style);
     if (folder.empty() || folder.back() != separator)
         folder += separator;
     return folder;
 }
 
-JvmLibrary findJvmLibrary(const WideString& folder, VmType vmType) {
-    const RuntimeLayout& layout = nativeRuntimeLayout;
+const RuntimeLayout& launcherRuntimeLayout(const LaunchContext& context) {
+    return runtimeLayoutOf(launcherPathStyle(context));
+}
+
+JvmLibrary findJvmLibrary(const WideString& folder, VmType vmType, const RuntimeLayout& layout) {
+    if (!platform::isCheckable(folder)) {
+        trace::line(
+            {u"  ", folder, u": not checked (on the launcher's machine): taken to hold ", layout.serverLibrary});
+        return {folder + layout.serverLibrary, true};
+    }
     if (vmType == VmType::server || vmType == VmType::favorServer) {
         WideString server = folder + layout.serverLibrary;
         if (platform::fileExists(server))
@@ -33,9 +40,9 @@ JvmLibrary findJvmLibrary(const WideString& folder, VmType vmType) {
     return {};
 }
 
-WideString noJvmLibraryReason(const WideString& folder, VmType vmType) {
+WideString noJvmLibraryReason(const WideString& folder, VmType vmType, const RuntimeLayout& layout) {
     if (vmType == VmType::server)
-        return u"no server JVM library (" + WideString(nativeRuntimeLayout.serverLibrary) + u") in " + folder;
+        return u"no server JVM library (" + WideString(layout.serverLibrary) + u") in " + folder;
     return u"no JVM library in " + folder;
 }
 
@@ -47,31 +54,35 @@ void traceCandidate(const WideString& origin, const JavaVersion& version, const 
                  serverVm ? u", server VM" : u"", preferred ? u", preferred kind and vendor" : u""});
 }
 
-bool isRuntimeFolder(const WideString& folder) { return platform::fileExists(folder + nativeRuntimeLayout.marker); }
+bool isRuntimeFolder(const WideString& folder, const RuntimeLayout& layout) {
+    return platform::fileExists(folder + layout.marker);
+}
 
 bool findPrivateRuntime(const LaunchContext& context, WideString& folder) {
     WideString executable;
     if (!getModulePath(context, executable))
         return false;
-    const WideString executableFolder = launcherFolderWithSeparator(executable, nativePathStyle);
+    const RuntimeLayout& layout = launcherRuntimeLayout(context);
+    const WideString executableFolder = launcherFolderWithSeparator(executable, launcherPathStyle(context));
     folder.clear();
-    if (isRuntimeFolder(executableFolder))
+    if (isRuntimeFolder(executableFolder, layout))
         folder = executableFolder;
-    else if (isRuntimeFolder(executableFolder + nativeRuntimeLayout.privateRuntimeFolder))
-        folder = executableFolder + nativeRuntimeLayout.privateRuntimeFolder;
+    else if (isRuntimeFolder(executableFolder + layout.privateRuntimeFolder, layout))
+        folder = executableFolder + layout.privateRuntimeFolder;
     if (folder.empty())
         trace::line({u"private runtime: none (neither ", executableFolder, u" nor ", executableFolder,
-                     nativeRuntimeLayout.privateRuntimeFolder, u" holds ", nativeRuntimeLayout.marker, u")"});
+                     layout.privateRuntimeFolder, u" holds ", layout.marker, u")"});
     return true;
 }
 
 bool resolveConfiguredRuntime(LaunchContext& context) {
-    const WideString folder = withTrailingSeparator(context.jrePath);
-    context.jvmLibraryPath = findJvmLibrary(folder, context.vmType).path;
+    const RuntimeLayout& layout = launcherRuntimeLayout(context);
+    const WideString folder = withTrailingSeparator(context.jrePath, launcherPathStyle(context));
+    context.jvmLibraryPath = findJvmLibrary(folder, context.vmType, layout).path;
     if (context.jvmLibraryPath.empty()) {
         if (trace::enabled())
-            trace::line(
-                {u"JRE Path ", context.jrePath, u": passed over: ", noJvmLibraryReason(folder, context.vmType)});
+            trace::line({u"JRE Path ", context.jrePath, u": passed over: ",
+                         noJvmLibraryReason(folder, context.vmType, layout)});
         return false;
     }
     trace::line({u"JRE Path ", context.jrePath, u": taken: ", context.jvmLibraryPath});
@@ -83,10 +94,12 @@ bool usePrivateRuntime(LaunchContext& context) {
     WideString folder;
     if (!findPrivateRuntime(context, folder) || folder.empty())
         return false;
-    context.jvmLibraryPath = findJvmLibrary(folder, context.vmType).path;
+    const RuntimeLayout& layout = launcherRuntimeLayout(context);
+    context.jvmLibraryPath = findJvmLibrary(folder, context.vmType, layout).path;
     if (context.jvmLibraryPath.empty()) {
         if (trace::enabled())
-            trace::line({u"private runtime ", folder, u": passed over: ", noJvmLibraryReason(folder, context.vmType)});
+            trace::line(
+                {u"private runtime ", folder, u": passed over: ", noJvmLibraryReason(folder, context.vmType, layout)});
         return false;
     }
     trace::line({u"private runtime ", folder, u": taken: ", context.jvmLibraryPath});

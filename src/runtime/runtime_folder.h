@@ -3,6 +3,7 @@
 
 #include "core/java_version.h"
 #include "core/text.h"
+#include "runtime/runtime_layout.h"
 #include "shared/vm_type.h"
 
 namespace vesk {
@@ -15,13 +16,19 @@ struct JvmLibrary {
 };
 
 // The server VM for `server` (or none), the server VM if there is one for `favorServer`, the
-// first VM found for `any`. The folder ends with a separator and is used unchanged.
-JvmLibrary findJvmLibrary(const WideString& folder, VmType vmType);
+// first VM found for `any`. The folder ends with a separator and is used unchanged. A folder
+// that cannot be checked from here (on a drive of the explained launcher's machine that no folder
+// stands for) is taken to hold the server VM, as every runtime of today does; the trace says so.
+JvmLibrary findJvmLibrary(const WideString& folder, VmType vmType, const RuntimeLayout& layout = nativeRuntimeLayout);
 
-bool isRuntimeFolder(const WideString& folder);
+bool isRuntimeFolder(const WideString& folder, const RuntimeLayout& layout = nativeRuntimeLayout);
 
 // Why findJvmLibrary found nothing in the folder, for the decision trace.
-WideString noJvmLibraryReason(const WideString& folder, VmType vmType);
+WideString noJvmLibraryReason(const WideString& folder, VmType vmType,
+                              const RuntimeLayout& layout = nativeRuntimeLayout);
+
+// The layout of the launcher's runtimes: Windows' for a Windows launcher explained here.
+const RuntimeLayout& launcherRuntimeLayout(const LaunchContext& context);
 
 // Traces a runtime the search found usable; `origin` names where it was seen.
 void traceCandidate(const WideString& origin, const JavaVersion& version, const WideString& folder, bool serverVm,
@@ -41,6 +48,6 @@ bool usePrivateRuntime(LaunchContext& context);
 void checkLibraryArchitecture(LaunchContext& context);
 
 // Appends the path style's separator unless the folder already ends with it.
-WideString withTrailingSeparator(WideString folder);
+WideString withTrailingSeparator(WideString folder, PathStyle style = nativePathStyle);
 
 } // namespace vesk

@@ -30,7 +30,10 @@ inline constexpr RuntimeLayout posixRuntimeLayout{
     u"jre/",
 };
 
-inline constexpr const RuntimeLayout& nativeRuntimeLayout =
-    nativePathStyle == PathStyle::windows ? windowsRuntimeLayout : posixRuntimeLayout;
+constexpr const RuntimeLayout& runtimeLayoutOf(PathStyle style) {
+    return style == PathStyle::windows ? windowsRuntimeLayout : posixRuntimeLayout;
+}
+
+inline constexpr const RuntimeLayout& nativeRuntimeLayout = runtimeLayoutOf(nativePathStyle);
 
 } // namespace vesk

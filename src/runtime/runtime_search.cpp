@@ -4,6 +4,7 @@
 #include "runtime/runtime_folder.h"
 #include "runtime/runtime_provider.h"
 #include "shared/launch_context.h"
+#include "shared/launcher_location.h"
 #include "shared/trace.h"
 
 namespace vesk {
@@ -39,8 +40,8 @@ void tracePassedOver(const VendorKey& key, const WideString& name, WideView reas
 void searchVendorKey(const LaunchContext& context, const VendorKey& key, platform::RegistryView view,
                      CandidateList& candidates) {
     // Named as the launcher sees it ("default view"), opened where this process finds that view.
-    const platform::RegistryView keyView = launcherRegistryView(context, view);
-    const platform::RegistryKey vendorKey = platform::RegistryKey::openLocalMachine(key.path, keyView);
+    const platform::RegistryKey vendorKey =
+        openLauncherKey(context, platform::RegistryRoot::localMachine, key.path, view);
     trace::line({u"registry HKLM\\", key.path, u" (", registryViewName(view), u"): ",
                  vendorKey ? u"searched" : u"no such key"});
     if (!vendorKey)
@@ -56,7 +57,8 @@ void searchVendorKey(const LaunchContext& context, const VendorKey& key, platfor
             tracePassedOver(key, name, u"below the Minimum Version");
             continue;
         }
-        const platform::RegistryKey versionKey = platform::RegistryKey::openLocalMachine(key.path + name, keyView);
+        const platform::RegistryKey versionKey =
+            openLauncherKey(context, platform::RegistryRoot::localMachine, key.path + name, view);
         if (!versionKey) {
             tracePassedOver(key, name, u"the key cannot be opened");
             continue;
@@ -67,6 +69,7 @@ void searchVendorKey(const LaunchContext& context, const VendorKey& key, platfor
             tracePassedOver(key, name, u"no JavaHome value");
             continue;
         }
+        // The keys' layout is Windows': so are the folders they name.
         if (home.back() != u'\\')
             home += u'\\';
         if (key.kind == Kind::developmentKit)
@@ -75,10 +78,11 @@ void searchVendorKey(const LaunchContext& context, const VendorKey& key, platfor
         const bool javaSoftRuntime = key.vendor == Vendor::javaSoft && key.kind == Kind::runtimeEnvironment;
         const VmType lookupType =
             javaSoftRuntime && context.vmType == VmType::favorServer ? VmType::any : context.vmType;
-        const JvmLibrary library = findJvmLibrary(home, lookupType);
+        const RuntimeLayout& layout = launcherRuntimeLayout(context);
+        const JvmLibrary library = findJvmLibrary(home, lookupType, layout);
         if (library.path.empty()) {
             if (trace::enabled())
-                tracePassedOver(key, name, noJvmLibraryReason(home, lookupType));
+                tracePassedOver(key, name, noJvmLibraryReason(home, lookupType, layout));
             continue;
         }
         const bool preferred = isPreferred(context, key.kind, key.vendor);

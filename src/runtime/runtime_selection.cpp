@@ -40,11 +40,12 @@ SearchResult searchRegistry(LaunchContext& context, platform::RegistryView view)
         return SearchResult::noCandidate;
     }
     context.foundVersion = version;
-    context.jvmLibraryPath = findJvmLibrary(home, context.vmType).path;
+    const RuntimeLayout& layout = launcherRuntimeLayout(context);
+    context.jvmLibraryPath = findJvmLibrary(home, context.vmType, layout).path;
     if (context.jvmLibraryPath.empty()) {
         if (trace::enabled())
             trace::line({u"chosen runtime ", home, u" has no JVM library of the configured type: ",
-                         noJvmLibraryReason(home, context.vmType)});
+                         noJvmLibraryReason(home, context.vmType, layout)});
         return SearchResult::noLibrary;
     }
     trace::line({u"registry runtime taken: ", context.jvmLibraryPath});

@@ -34,6 +34,21 @@ WideString besideLauncher(const WideString& value, const WideString& executableP
     return launcherFolderWithSeparator(executablePath, style) + value;
 }
 
+PathStyle launcherPathStyle(const LaunchContext& context) { return context.launcherImage.pathStyle; }
+
+platform::RegistryKey openLauncherKey(const LaunchContext& context, platform::RegistryRoot root, const WideString& path,
+                                      platform::RegistryView view) {
+    const platform::RegistryView keyView = launcherRegistryView(context, view);
+    if (!context.launcherImage.registry)
+        return platform::RegistryKey::open(root, path, keyView);
+    // An export holds 64-bit Windows' registry: the default view there is a 64-bit process's.
+    return platform::RegistryKey::open(*context.launcherImage.registry, root, path,
+                                       keyView == platform::RegistryView::standard &&
+                                               platform::isI386Machine(context.launcherImage.machine)
+                                           ? platform::RegistryView::narrow32
+                                           : keyView);
+}
+
 platform::RegistryView launcherRegistryView(const LaunchContext& context, platform::RegistryView view) {
     const std::uint16_t machine = context.launcherImage.machine;
     if (context.launcherImage.path.empty() || view != platform::RegistryView::standard ||

@@ -9,6 +9,7 @@
 
 namespace vesk {
 
+class RegistryExport;
 struct LaunchContext;
 
 // The launcher a launch is about when it is not this process's own executable: the installed one
@@ -17,8 +18,20 @@ struct LaunchContext;
 // the registry view and which JVM libraries it could load. Empty for a real launch.
 struct LauncherImage {
     WideString path;
-    std::uint16_t machine = 0; // the image's machine field
+    std::uint16_t machine = 0;             // the image's machine field
+    PathStyle pathStyle = nativePathStyle; // Windows for a Windows launcher, wherever it is explained
+    // The registry the launcher would read, from an export of the machine it runs on; null for
+    // this machine's own registry.
+    const RegistryExport* registry = nullptr;
 };
+
+// The path style of the launcher's system: the explained launcher's, else this process's.
+PathStyle launcherPathStyle(const LaunchContext& context);
+
+// Opens a key as the launcher reads it (for `view` as discoverRuntime names it), from the
+// registry export the explanation was given, else from this machine's registry.
+platform::RegistryKey openLauncherKey(const LaunchContext& context, platform::RegistryRoot root, const WideString& path,
+                                      platform::RegistryView view);
 
 // The full path of the launcher's executable; shows message 202 with 208 when it cannot be had.
 bool getModulePath(const LaunchContext& context, WideString& path);

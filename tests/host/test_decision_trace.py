@@ -195,10 +195,19 @@ def test_explain_of_a_launch_that_would_stop(scenario, tool, tmp_path):
     pytest.param(["{missing}"], 1, "no such file", id="missing-launcher"),
     pytest.param(["{text}"], 1, "not an executable image", id="not-an-image"),
     pytest.param(["{text}", "one"], 2, "usage: vesk-pack explain", id="arguments-without-separator"),
+    pytest.param(["--registry", "{text}", "{text}"], 1, "notes.txt: line 1: not a registry export",
+                 id="not-a-registry-export"),
+    pytest.param(["--registry", "{damaged}", "{text}"], 1, "damaged.reg: line 3: value data of none",
+                 id="damaged-registry-export"),
+    pytest.param(["--registry", "{missing}", "{text}"], 1, "absent: cannot be read", id="missing-registry-export"),
+    pytest.param(["--registry"], 2, "usage: vesk-pack explain", id="registry-without-file"),
+    pytest.param(["--drive", "C", "{text}"], 2, "--drive C: give a letter and a folder", id="drive-without-folder"),
 ])
 def test_explain_refuses_what_it_cannot_explain(tool, tmp_path, arguments, code, message):
     (tmp_path / "notes.txt").write_text("not a program\n")
-    names = {"missing": str(tmp_path / "absent"), "text": str(tmp_path / "notes.txt")}
+    (tmp_path / "damaged.reg").write_text('REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\JavaSoft]\n"JavaHome"="C:\\\n')
+    names = {"missing": str(tmp_path / "absent"), "text": str(tmp_path / "notes.txt"),
+             "damaged": str(tmp_path / "damaged.reg")}
     completed = subprocess.run([str(tool), "explain", *(a.format(**names) for a in arguments)],
                                capture_output=True, timeout=RUN_TIMEOUT)
     assert completed.returncode == code

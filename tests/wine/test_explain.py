@@ -2,14 +2,19 @@
 launcher itself then loads (the stand-in JVM library reports which one), and VESK_LOG records the
 same decisions during that real launch.
 
-The tool is the x86-64 console build. It explains the launcher the suites run (see
+The Windows tool is the x86-64 console build. It explains the launcher the suites run (see
 WineHarness.bits) and, as file only, the shipped i686 launcher, whose registry view differs from
-the tool's own."""
+the tool's own. The Linux tool explains both Windows launchers from the registry as Wine's reg.exe
+exports it, with drive C: mapped to the prefix's drive_c."""
+
+import os
+import shutil
+import subprocess
 
 import pytest
 
-from discovery_fixtures import (ENDED_AT_LOAD, JAVASOFT_JRE, PRODUCT_CODE, _no_vendor_keys, other_view, scene,
-                                standin_image, to_unix, windows_variable)
+from discovery_fixtures import (ENDED_AT_LOAD, JAVASOFT_JDK, JAVASOFT_JRE, PRODUCT_CODE, _no_vendor_keys,
+                                other_view, scene, standin_image, to_unix, windows_variable)
 
 __all__ = ["scene", "_no_vendor_keys"]  # fixtures used by name
 
@@ -162,3 +167,86 @@ def test_explain_quotes_the_message_the_launch_would_show(scene, explain_tool):
     # The launch itself shows that text in a message box.
     outcome = scene.run(exe)
     assert outcome.boxes == ["Main class was not specified in INI file."], outcome
+
+
+# --- the Linux tool, with the registry as the customer's machine exports it ------------------------
+
+
+@pytest.fixture(scope="session")
+def linux_tool(wine):
+    tool = wine.host_build / "src" / "vesk-pack"
+    if not tool.exists():
+        pytest.fail(f"{tool} is missing: build the host tree first")
+    return tool
+
+
+def export_machine_software(wine, path):
+    """HKLM\\Software as "reg export" writes it on 64-bit Windows (the 64-bit reg.exe, as cmd.exe
+    starts it there): the 64-bit view, and the 32-bit view under WOW6432Node."""
+    loader = shutil.which("wine64") or "/usr/lib/wine/wine64"
+    wine.wine("reg", "export", r"HKLM\Software", wine.to_windows(path), "/y", loader=loader, timeout=180)
+    assert path.read_bytes().startswith(b"\xff\xfeW\x00"), "reg export writes UTF-16LE with its byte order mark"
+
+
+def explain_on_linux(scene, tool, exe, *options):
+    # The per-user copy lies where the launcher looks for it: in Wine's APPDATA, through C:.
+    env = dict(os.environ, LANG="C.UTF-8", APPDATA=windows_variable(scene.wine, "APPDATA"))
+    env.pop("JAVA_HOME", None)
+    result = subprocess.run([str(tool), "explain", *map(str, options), "--drive", f"C={scene.wine.drive_c}", str(exe)],
+                            capture_output=True, env=env, timeout=120)
+    assert result.stderr == b"", result.stderr.decode("utf-8", "replace")
+    return result.stdout.decode("utf-8").splitlines(), result.returncode
+
+
+def launcher_image_of(wine, build):
+    if build == "i686":
+        if wine.bits != 32:
+            pytest.skip(f"this machine cannot run 32-bit code ({wine.no_32bit_reason}): the i686 launcher "
+                        "cannot be launched to compare with")
+        return wine.product_exe
+    if wine.windows64_build is None:
+        pytest.skip("no x86-64 Windows build")
+    return wine.windows64_build / "src" / "vesk.exe"
+
+
+# Per launcher: its machine as explain names it, the view it reads, the runtime it takes and the
+# registry entries it considers (the i686 one's view also holds a JDK without a runtime).
+EXPORT_CASES = {
+    "i686": ("i686 (32-bit)", "32-bit view", "jre32",
+             [rf"{JAVASOFT_JDK}\1.6.0_30: passed", rf"{JAVASOFT_JRE}\1.6.0_22: found"]),
+    "x86-64": ("x86-64", "64-bit view", "jre64", [rf"{JAVASOFT_JRE}\1.7.0: found"]),
+}
+
+
+@pytest.mark.parametrize("build", EXPORT_CASES)
+def test_linux_explain_with_an_exported_registry_names_what_the_launch_loads(scene, linux_tool, build):
+    image = launcher_image_of(scene.wine, build)
+    machine, view, home, considered = EXPORT_CASES[build]
+    scene.runtime("jre32", image=standin_image(scene.wine, "x86"))
+    scene.runtime("jre64", image=standin_image(scene.wine, "x64"))
+    scene.runtime("jdk32")
+    scene.register([(JAVASOFT_JRE, "1.6.0_22", "jre32"), (JAVASOFT_JDK, "1.6.0_30", "jdk32")], view=32)
+    scene.register([(JAVASOFT_JRE, "1.7.0", "jre64")], view=64)
+    exported = scene.folder / "software.reg"
+    export_machine_software(scene.wine, exported)
+    exe = scene.launcher({}, folder="app")
+    exe.write_bytes(image.read_bytes())  # the INI stays; the executable becomes the one under test
+    expected = scene.win(rf"{home}\bin\client\jvm.dll")
+
+    lines, code = explain_on_linux(scene, linux_tool, exe, "--registry", exported)
+    assert code == 0, "\n".join(lines)
+    assert f"explaining {scene.win(exe)} ({machine}; registry: {view})" in lines, "\n".join(lines)
+    assert lines[-1] == f"result: runtime {expected}", "\n".join(lines)
+    explained = decisions(lines, "explaining ", ("JVM library the launch would load",))
+    assert [line.partition(": ")[0] + ": " + line.partition(": ")[2].split(" ")[0]
+            for line in explained if line.startswith("  candidate HKLM")] == \
+        [rf"  candidate HKLM\{entry}" for entry in considered]
+
+    log = scene.folder / "decisions.log"
+    outcome = scene.run(exe, end_at_load=True, env={"VESK_LOG": scene.win(log)})
+    assert (outcome.loaded_library, outcome.exit_code, outcome.boxes) == (expected, ENDED_AT_LOAD, [])
+    logged = log.read_text(encoding="utf-8").splitlines()
+    # Every decision up to the load, line for line: the settings, the registry keys of that view,
+    # the folders checked through C: and the ranking are the launch's own.
+    assert explained == decisions(logged, "--- launch", ("JVM library loaded", "exit code")), \
+        "\n".join(explained) + "\n---\n" + "\n".join(logged)

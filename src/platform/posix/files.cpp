@@ -1,8 +1,10 @@
 #include "platform/files.h"
 
+#include "platform/posix/host_path.h"
 #include "platform/posix/kernel_object.h"
 #include "platform/posix/owned_handles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
@@ -16,18 +18,25 @@ namespace vesk::platform {
 
 bool fileExists(const WideString& path) {
     struct stat status {};
-    return !path.empty() && stat(toUtf8(path).c_str(), &status) == 0;
+    const std::string file = hostPath(path);
+    return !file.empty() && stat(file.c_str(), &status) == 0;
 }
 
 std::optional<std::string> readFileStart(const WideString& path, std::size_t limit) {
-    std::ifstream file(toUtf8(path), std::ios::binary);
+    std::ifstream file(hostPath(path), std::ios::binary);
     if (!file)
         return std::nullopt;
-    std::string content(limit, '\0');
-    file.read(content.data(), static_cast<std::streamsize>(limit));
-    if (file.bad())
-        return std::nullopt;
-    content.resize(static_cast<std::size_t>(file.gcount()));
+    // Grown as the file is read: a high limit costs nothing for a small file.
+    std::string content;
+    char chunk[16 * 1024];
+    while (content.size() < limit) {
+        file.read(chunk, static_cast<std::streamsize>(std::min(sizeof(chunk), limit - content.size())));
+        if (file.bad())
+            return std::nullopt;
+        content.append(chunk, static_cast<std::size_t>(file.gcount()));
+        if (!file)
+            break;
+    }
     return content;
 }
 
@@ -46,7 +55,7 @@ void removeFolder(const WideString& path) { rmdir(toUtf8(path).c_str()); }
 // "." and ".." included when the pattern matches them.
 StringList findFiles(const WideString& pattern) {
     StringList names;
-    const std::string text = toUtf8(pattern);
+    const std::string text = hostPath(pattern);
     const std::size_t slash = text.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : text.substr(0, slash));
     const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);

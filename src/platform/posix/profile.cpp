@@ -1,7 +1,7 @@
 #include "platform/profile.h"
 
+#include "platform/posix/host_path.h"
 #include "platform/posix/ini_document.h"
-
 #include "platform/posix/owned_handles.h"
 
 #include <cerrno>
@@ -59,7 +59,7 @@ bool writeWholeFile(const std::string& path, const std::string& bytes) {
 // The file is read anew on every call, so a change made on disk between two reads is seen by the later one.
 WideString readProfileString(const WideString& file, const WideString& section, const WideString& key) {
     std::string bytes;
-    if (readWholeFile(toUtf8(file), bytes) != ReadResult::Read)
+    if (readWholeFile(hostPath(file), bytes) != ReadResult::Read)
         return {};
     return IniDocument::decode(bytes, kHostCodePage).find(section, key).value_or(WideString{});
 }

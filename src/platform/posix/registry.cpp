@@ -7,12 +7,8 @@ void closeRegistryKey(void*) {}
 
 RegistryKey RegistryKey::open(RegistryRoot, const WideString&, RegistryView) { return {}; }
 
-RegistryKey RegistryKey::openLocalMachine(const WideString& path, RegistryView view) {
-    return open(RegistryRoot::localMachine, path, view);
-}
+StringList RegistryKey::systemSubkeyNames() const { return {}; }
 
-StringList RegistryKey::subkeyNames() const { return {}; }
-
-std::optional<std::vector<std::uint8_t>> RegistryKey::valueData(const WideString&) const { return std::nullopt; }
+std::optional<std::vector<std::uint8_t>> RegistryKey::systemValueData(const WideString&) const { return std::nullopt; }
 
 } // namespace vesk::platform

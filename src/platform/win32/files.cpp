@@ -3,6 +3,8 @@
 #include "platform/win32/owned_handles.h"
 #include "platform/win32/wide.h"
 
+#include <algorithm>
+
 namespace vesk::platform {
 
 namespace {
@@ -24,17 +26,18 @@ std::optional<std::string> readFileStart(const WideString& path, std::size_t lim
                                                    FILE_ATTRIBUTE_NORMAL, nullptr)));
     if (!file)
         return std::nullopt;
-    std::string content(limit, '\0');
-    std::size_t filled = 0;
-    while (filled < limit) {
+    // Grown as the file is read: a high limit costs nothing for a small file.
+    std::string content;
+    char chunk[16 * 1024];
+    while (content.size() < limit) {
         DWORD read = 0;
-        if (!ReadFile(file.get(), content.data() + filled, static_cast<DWORD>(limit - filled), &read, nullptr))
+        const DWORD wanted = static_cast<DWORD>(std::min(sizeof(chunk), limit - content.size()));
+        if (!ReadFile(file.get(), chunk, wanted, &read, nullptr))
             return std::nullopt;
         if (read == 0)
             break;
-        filled += read;
+        content.append(chunk, read);
     }
-    content.resize(filled);
     return content;
 }
 

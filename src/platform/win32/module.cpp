@@ -91,6 +91,8 @@ std::uint16_t processMachine() { return ownMachine; }
 bool isI386Machine(std::uint16_t machine) { return machine == IMAGE_FILE_MACHINE_I386; }
 bool isX86_64Machine(std::uint16_t machine) { return machine == IMAGE_FILE_MACHINE_AMD64; }
 
+bool isWindowsMachine(std::uint16_t machine) { return isI386Machine(machine) || isX86_64Machine(machine); }
+
 bool isForeignArchitectureImage(const WideString& path) {
     const std::uint16_t machine = imageMachine(path);
     return machine != 0 && machine != ownMachine;

@@ -23,11 +23,7 @@ RegistryKey RegistryKey::open(RegistryRoot root, const WideString& path, Registr
     return opened;
 }
 
-RegistryKey RegistryKey::openLocalMachine(const WideString& path, RegistryView view) {
-    return open(RegistryRoot::localMachine, path, view);
-}
-
-StringList RegistryKey::subkeyNames() const {
+StringList RegistryKey::systemSubkeyNames() const {
     StringList names;
     if (!key_)
         return names;
@@ -42,7 +38,7 @@ StringList RegistryKey::subkeyNames() const {
     return names;
 }
 
-std::optional<std::vector<std::uint8_t>> RegistryKey::valueData(const WideString& name) const {
+std::optional<std::vector<std::uint8_t>> RegistryKey::systemValueData(const WideString& name) const {
     if (!key_)
         return std::nullopt;
     DWORD size = 0;
