@@ -127,6 +127,71 @@ const SectionHeader* resourceSection(const PeImage& image) {
     return directory.rva == 0 ? nullptr : image.sectionAt(directory.rva);
 }
 
+// The headers' new values: the resources' section entry, the relocations' when they move, and
+// SizeOfImage.
+struct NewLayout {
+    SectionHeader resources;
+    SectionHeader relocations;
+    std::uint64_t imageSize = 0;
+};
+
+// False when the image would outgrow 32-bit offsets.
+bool layOut(const PeImage& image, const ResourcePlacement& placement, std::size_t resourcesSize, NewLayout& layout,
+            std::string& error) {
+    SectionHeader& section = layout.resources;
+    if (placement.kind == ResourcePlacement::Kind::newSection) {
+        section.name = ".rsrc";
+        section.characteristics = kInitializedReadOnlyData;
+    } else {
+        section = image.sections[placement.section];
+    }
+    const std::uint64_t rawSize = alignUp(resourcesSize, image.fileAlignment);
+    const std::uint64_t resourcesEnd = alignUp(std::uint64_t{placement.rva} + resourcesSize, image.sectionAlignment);
+    std::uint64_t fileEnd = placement.rawOffset + rawSize;
+    layout.imageSize = resourcesEnd;
+    if (placement.kind == ResourcePlacement::Kind::beforeRelocations) {
+        // The relocations, unchanged, behind the new resources.
+        SectionHeader& relocations = layout.relocations = image.sections[placement.relocationSection];
+        relocations.virtualAddress = static_cast<std::uint32_t>(resourcesEnd);
+        relocations.pointerToRawData = static_cast<std::uint32_t>(fileEnd);
+        layout.imageSize = alignUp(resourcesEnd + std::max(relocations.virtualSize, relocations.sizeOfRawData),
+                                   image.sectionAlignment);
+        fileEnd += relocations.sizeOfRawData;
+    }
+    if (fileEnd > 0xFFFFFFFFull || layout.imageSize > 0xFFFFFFFFull)
+        return fail(error, "the resources would make the image too large");
+    section.virtualSize = static_cast<std::uint32_t>(resourcesSize);
+    section.virtualAddress = placement.rva;
+    section.sizeOfRawData = static_cast<std::uint32_t>(rawSize);
+    section.pointerToRawData = static_cast<std::uint32_t>(placement.rawOffset);
+    return true;
+}
+
+Bytes rawData(const Bytes& file, const SectionHeader& section) {
+    const auto begin = file.begin() + static_cast<std::ptrdiff_t>(section.pointerToRawData);
+    return Bytes(begin, begin + static_cast<std::ptrdiff_t>(section.sizeOfRawData));
+}
+
+void writeHeaders(Bytes& file, const PeImage& image, const ResourcePlacement& placement, const NewLayout& layout) {
+    PeHeaderWriter headers(file, image);
+    if (placement.kind == ResourcePlacement::Kind::newSection) {
+        headers.setSectionHeader(placement.section, layout.resources);
+        headers.setSectionCount(static_cast<std::uint16_t>(image.sections.size() + 1));
+    } else {
+        headers.setSectionPlacement(placement.section, layout.resources);
+    }
+    if (placement.kind == ResourcePlacement::Kind::beforeRelocations) {
+        const DataDirectory directory = image.directory(kBaseRelocationDirectory);
+        const std::uint32_t offset = directory.rva - image.sections[placement.relocationSection].virtualAddress;
+        headers.setSectionPlacement(placement.relocationSection, layout.relocations);
+        headers.setDirectory(kBaseRelocationDirectory, {layout.relocations.virtualAddress + offset, directory.size});
+    }
+    headers.setSizeOfImage(static_cast<std::uint32_t>(layout.imageSize));
+    headers.setSizeOfInitializedData(image.sizeOfInitializedData - placement.replacedRawSize +
+                                     layout.resources.sizeOfRawData);
+    headers.setDirectory(kResourceDirectory, {placement.rva, layout.resources.virtualSize});
+}
+
 } // namespace
 
 bool resourcesRewritable(const PeImage& image, std::string& error) {
@@ -162,58 +227,18 @@ bool chooseResourcePlacement(const Bytes& file, const PeImage& image, ResourcePl
 
 bool applyResourcePlacement(Bytes& file, const PeImage& image, const ResourcePlacement& placement,
                             const Bytes& resources, std::string& error) {
-    SectionHeader section;
-    if (placement.kind == ResourcePlacement::Kind::newSection) {
-        section.name = ".rsrc";
-        section.characteristics = kInitializedReadOnlyData;
-    } else {
-        section = image.sections[placement.section];
-    }
-    section.virtualSize = static_cast<std::uint32_t>(resources.size());
-    section.virtualAddress = placement.rva;
-    const std::uint64_t rawSize = alignUp(resources.size(), image.fileAlignment);
-    std::uint64_t imageSize = alignUp(std::uint64_t{placement.rva} + resources.size(), image.sectionAlignment);
-
-    // The relocations, unchanged, behind the new resources.
-    const bool relocationsMove = placement.kind == ResourcePlacement::Kind::beforeRelocations;
-    SectionHeader relocations = relocationsMove ? image.sections[placement.relocationSection] : SectionHeader{};
-    const std::uint32_t relocationsWere = relocations.virtualAddress;
-    const Bytes relocationBytes(file.begin() + relocations.pointerToRawData,
-                                file.begin() + relocations.pointerToRawData + relocations.sizeOfRawData);
-    const std::uint64_t relocationRva = imageSize;
-    if (relocationsMove)
-        imageSize = alignUp(relocationRva + std::max(relocations.virtualSize, relocations.sizeOfRawData),
-                            image.sectionAlignment);
-    if (placement.rawOffset + rawSize + relocationBytes.size() > 0xFFFFFFFFull || imageSize > 0xFFFFFFFFull)
-        return fail(error, "the resources would make the image too large");
-    section.sizeOfRawData = static_cast<std::uint32_t>(rawSize);
-    section.pointerToRawData = static_cast<std::uint32_t>(placement.rawOffset);
-    relocations.virtualAddress = static_cast<std::uint32_t>(relocationRva);
-    relocations.pointerToRawData = static_cast<std::uint32_t>(placement.rawOffset + rawSize);
-
+    NewLayout layout;
+    if (!layOut(image, placement, resources.size(), layout, error))
+        return false;
     // Nothing is changed before this point, so a refusal leaves the image as it was.
+    const Bytes relocationBytes = placement.kind == ResourcePlacement::Kind::beforeRelocations
+                                      ? rawData(file, image.sections[placement.relocationSection])
+                                      : Bytes{};
     file.resize(placement.rawOffset, 0);
     file.insert(file.end(), resources.begin(), resources.end());
-    file.resize(static_cast<std::size_t>(placement.rawOffset + rawSize), 0);
+    file.resize(placement.rawOffset + layout.resources.sizeOfRawData, 0);
     file.insert(file.end(), relocationBytes.begin(), relocationBytes.end());
-
-    PeHeaderWriter headers(file, image);
-    if (placement.kind == ResourcePlacement::Kind::newSection) {
-        headers.setSectionHeader(placement.section, section);
-        headers.setSectionCount(static_cast<std::uint16_t>(image.sections.size() + 1));
-    } else {
-        headers.setSectionPlacement(placement.section, section);
-    }
-    if (relocationsMove) {
-        const DataDirectory directory = image.directory(kBaseRelocationDirectory);
-        headers.setSectionPlacement(placement.relocationSection, relocations);
-        headers.setDirectory(kBaseRelocationDirectory,
-                             {relocations.virtualAddress + (directory.rva - relocationsWere), directory.size});
-    }
-    headers.setSizeOfImage(static_cast<std::uint32_t>(imageSize));
-    headers.setSizeOfInitializedData(image.sizeOfInitializedData - placement.replacedRawSize +
-                                     static_cast<std::uint32_t>(rawSize));
-    headers.setDirectory(kResourceDirectory, {placement.rva, static_cast<std::uint32_t>(resources.size())});
+    writeHeaders(file, image, placement, layout);
     return true;
 }
 
