@@ -71,7 +71,8 @@ std::optional<std::size_t> PeImage::fileOffsetOf(std::uint32_t rva, std::uint32_
 
 namespace {
 
-// The headers up to the optional header's magic: the DOS header, the PE signature, the COFF header.
+// The DOS header, the PE signature and the COFF header; `optional` becomes the optional header's
+// window.
 bool readFileHeaders(const ByteCursor& file, PeImage& image, std::uint16_t& sectionCount, ByteCursor& optional,
                      std::string& error) {
     ByteCursor dos = file.window(0, kDosHeaderSize);
