@@ -65,9 +65,10 @@ Bytes serializeResourceTree(const ResourceTree& tree, std::uint32_t sectionRva);
 // before the relocations, which move behind them, or in a new last section: resource_placement.h),
 // lays them out for that address and applies the choice. Refuses a signed image, one with data
 // after its sections, one without a resource section, more resources than readResourceTree()
-// accepts, an image that needs a new section when its headers have no 40 spare zero bytes for its
-// entry (or it has 96 sections already), and one that would outgrow 32-bit offsets; a refusal
-// leaves `file` unchanged. The checksum is left to updatePeChecksum().
+// accepts, an image that needs a new section when its headers have no spare bytes for its entry
+// (40 zero bytes after the section table, before any section's data) or it has 96 sections
+// already, and one that would outgrow 32-bit offsets; a refusal leaves `file` unchanged. The
+// checksum is left to updatePeChecksum().
 bool writeResourceTree(Bytes& file, const ResourceTree& tree, std::string& error);
 
 } // namespace vesk::pack
