@@ -14,7 +14,8 @@ inline bool fits(std::size_t size, std::uint64_t offset, std::uint64_t length) {
     return offset <= size && length <= size - offset;
 }
 
-// The callers check the range with fits() first.
+// Unchecked: the callers check the range first. Readers of outside files read through a ByteCursor
+// (byte_cursor.h), whose reads cannot run past the data.
 inline std::uint16_t readU16(const std::uint8_t* data, std::size_t offset) {
     return static_cast<std::uint16_t>(data[offset] | (data[offset + 1] << 8));
 }

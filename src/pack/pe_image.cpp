@@ -1,4 +1,5 @@
 #include "pack/pe_image.h"
+#include "pack/byte_cursor.h"
 #include "pack/failure.h"
 
 #include <algorithm>
@@ -7,11 +8,36 @@ namespace vesk::pack {
 
 namespace {
 
+constexpr std::size_t kDosHeaderSize = 64;
+constexpr std::size_t kNtHeaderOffsetField = 0x3C;
+constexpr std::uint32_t kPeSignature = 0x00004550; // "PE\0\0"
 constexpr std::uint16_t kPe32Magic = 0x10B;
 constexpr std::uint16_t kPe32PlusMagic = 0x20B;
-constexpr std::size_t kCoffHeaderSize = 20;
 constexpr std::uint32_t kMaximumDirectories = 16;
+constexpr std::size_t kDirectoryEntrySize = 8;
+
+// The COFF header's fields,
+constexpr std::size_t kCoffHeaderSize = 20;
+constexpr std::size_t kSectionCountField = 2;
+constexpr std::size_t kOptionalHeaderSizeField = 16;
+// the optional header's (beside those in pe_image.h),
+constexpr std::size_t kSectionAlignmentField = 32;
+constexpr std::size_t kFileAlignmentField = 36;
+constexpr std::size_t kSizeOfHeadersField = 60;
+constexpr std::size_t kDirectoryCountField32 = 92;
+constexpr std::size_t kDirectoryCountField64 = 108;
+// a section table entry's,
+constexpr std::size_t kSectionNameSize = 8;
+constexpr std::size_t kVirtualSizeField = 8;
+constexpr std::size_t kVirtualAddressField = 12;
+constexpr std::size_t kRawSizeField = 16;
+constexpr std::size_t kRawPointerField = 20;
+constexpr std::size_t kCharacteristicsField = 36;
+// and a debug directory entry's.
 constexpr std::size_t kDebugEntrySize = 28;
+constexpr std::size_t kDebugDataSizeField = 16;
+constexpr std::size_t kDebugDataRvaField = 20;
+constexpr std::size_t kDebugDataPointerField = 24;
 
 const char* const kDirectoryNames[kMaximumDirectories] = {
     "export directory",     "import directory",       "resource directory", "exception directory",
@@ -43,69 +69,100 @@ std::optional<std::size_t> PeImage::fileOffsetOf(std::uint32_t rva, std::uint32_
     return static_cast<std::size_t>(section->pointerToRawData + within);
 }
 
-bool readPeImage(const Bytes& file, PeImage& image, std::string& error) {
-    image = PeImage{};
-    image.fileSize = file.size();
-    if (!fits(file.size(), 0, 64) || file[0] != 'M' || file[1] != 'Z')
+namespace {
+
+// The DOS header, the PE signature and the COFF header; `optional` becomes the optional header's
+// window.
+bool readFileHeaders(const ByteCursor& file, PeImage& image, std::uint16_t& sectionCount, ByteCursor& optional,
+                     std::string& error) {
+    ByteCursor dos = file.window(0, kDosHeaderSize);
+    const bool mz = dos.u8() == 'M' && dos.u8() == 'Z';
+    const std::uint32_t ntOffset = dos.seek(kNtHeaderOffsetField).u32();
+    if (!dos.ok() || !mz)
         return fail(error, "not a PE image (no MZ header)");
-    const std::uint32_t ntOffset = readU32(file, 0x3C);
-    if (!fits(file.size(), ntOffset, 4 + kCoffHeaderSize))
+    ByteCursor nt = file.window(ntOffset, 4 + kCoffHeaderSize);
+    const std::uint32_t signature = nt.u32();
+    if (!nt.ok())
         return fail(error, "not a PE image (the PE header lies beyond the end of the file)");
-    if (readU32(file, ntOffset) != 0x00004550)
+    if (signature != kPeSignature)
         return fail(error, "not a PE image (no PE signature)");
 
-    const std::size_t coff = ntOffset + 4;
-    image.machine = readU16(file, coff);
-    const std::uint16_t sectionCount = readU16(file, coff + 2);
-    const std::uint16_t optionalSize = readU16(file, coff + 16);
-    image.optionalHeaderOffset = coff + kCoffHeaderSize;
-    if (!fits(file.size(), image.optionalHeaderOffset, optionalSize) || optionalSize < 2)
+    image.coffHeaderOffset = nt.position();
+    ByteCursor coff = nt.take(kCoffHeaderSize);
+    image.machine = coff.u16();
+    sectionCount = coff.u16();
+    const std::uint16_t optionalSize = coff.seek(kOptionalHeaderSizeField).u16();
+    image.optionalHeaderOffset = nt.position();
+    image.sectionTableOffset = image.optionalHeaderOffset + optionalSize;
+    optional = file.window(image.optionalHeaderOffset, optionalSize);
+    if (!optional.ok() || optionalSize < 2)
         return fail(error, "truncated PE image (the optional header is cut short)");
+    return true;
+}
 
-    const std::size_t opt = image.optionalHeaderOffset;
-    const std::uint16_t magic = readU16(file, opt);
+bool isPowerOfTwo(std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
+
+// The optional header's fields and data directories.
+bool readOptionalHeader(ByteCursor optional, PeImage& image, std::string& error) {
+    const std::uint16_t magic = optional.u16();
     if (magic != kPe32Magic && magic != kPe32PlusMagic)
         return fail(error, "not a PE32 or PE32+ image (unknown optional header magic)");
     image.is64 = magic == kPe32PlusMagic;
-    const std::size_t countField = image.is64 ? 108 : 92;
-    if (optionalSize < countField + 4)
+    const std::size_t countField = image.is64 ? kDirectoryCountField64 : kDirectoryCountField32;
+    if (optional.size() < countField + 4)
         return fail(error, "damaged PE image (the optional header is too short)");
-    image.sectionAlignment = readU32(file, opt + 32);
-    image.fileAlignment = readU32(file, opt + 36);
-    image.sizeOfImage = readU32(file, opt + kSizeOfImageField);
-    image.sizeOfHeaders = readU32(file, opt + 60);
-    const auto isPowerOfTwo = [](std::uint32_t v) { return v != 0 && (v & (v - 1)) == 0; };
+    image.sizeOfInitializedData = optional.seek(kSizeOfInitializedDataField).u32();
+    image.entryPoint = optional.seek(kEntryPointField).u32();
+    image.sectionAlignment = optional.seek(kSectionAlignmentField).u32();
+    image.fileAlignment = optional.seek(kFileAlignmentField).u32();
+    image.sizeOfImage = optional.seek(kSizeOfImageField).u32();
+    image.sizeOfHeaders = optional.seek(kSizeOfHeadersField).u32();
+    image.checksum = optional.seek(kCheckSumField).u32();
     if (!isPowerOfTwo(image.fileAlignment) || !isPowerOfTwo(image.sectionAlignment) ||
         image.fileAlignment > image.sectionAlignment)
         return fail(error, "damaged PE image (invalid section or file alignment)");
 
-    const std::uint32_t directoryCount = readU32(file, opt + countField);
-    image.dataDirectoryOffset = opt + countField + 4;
-    if (directoryCount > kMaximumDirectories || countField + 4 + directoryCount * 8ull > optionalSize)
+    const std::uint32_t directoryCount = optional.seek(countField).u32();
+    image.dataDirectoryOffset = optional.position();
+    ByteCursor directories = optional.take(directoryCount * std::uint64_t{kDirectoryEntrySize});
+    if (directoryCount > kMaximumDirectories || !directories.ok())
         return fail(error, "damaged PE image (the data directory does not fit its header)");
-    for (std::uint32_t i = 0; i < directoryCount; ++i)
-        image.directories.push_back(
-            {readU32(file, image.dataDirectoryOffset + i * 8), readU32(file, image.dataDirectoryOffset + i * 8 + 4)});
+    for (std::uint32_t i = 0; i < directoryCount; ++i) {
+        DataDirectory& entry = image.directories.emplace_back();
+        entry.rva = directories.u32();
+        entry.size = directories.u32();
+    }
+    return true;
+}
 
-    image.sectionTableOffset = opt + optionalSize;
-    if (!fits(file.size(), image.sectionTableOffset, std::uint64_t{sectionCount} * kSectionHeaderSize))
+// One entry of the section table.
+SectionHeader readSectionHeader(ByteCursor entry) {
+    SectionHeader section;
+    section.headerOffset = entry.position();
+    char name[kSectionNameSize] = {};
+    for (char& c : name)
+        c = static_cast<char>(entry.u8());
+    section.name.assign(name, std::find(name, name + kSectionNameSize, '\0'));
+    section.virtualSize = entry.seek(kVirtualSizeField).u32();
+    section.virtualAddress = entry.seek(kVirtualAddressField).u32();
+    section.sizeOfRawData = entry.seek(kRawSizeField).u32();
+    section.pointerToRawData = entry.seek(kRawPointerField).u32();
+    section.characteristics = entry.seek(kCharacteristicsField).u32();
+    return section;
+}
+
+// The section table: sections in address order, their raw data after the headers and in the file.
+bool readSections(const ByteCursor& file, std::uint16_t sectionCount, PeImage& image, std::string& error) {
+    const std::uint64_t tableSize = std::uint64_t{sectionCount} * kSectionHeaderSize;
+    ByteCursor table = file.window(image.sectionTableOffset, tableSize);
+    if (!table.ok())
         return fail(error, "truncated PE image (the section table is cut short)");
-    if (image.sizeOfHeaders > file.size() ||
-        image.sectionTableOffset + std::uint64_t{sectionCount} * kSectionHeaderSize > image.sizeOfHeaders)
+    if (image.sizeOfHeaders > image.fileSize || image.sectionTableOffset + tableSize > image.sizeOfHeaders)
         return fail(error, "damaged PE image (the headers do not hold the section table)");
     image.imageEnd = image.sizeOfHeaders;
     std::uint64_t previousEnd = 0;
     for (std::uint16_t i = 0; i < sectionCount; ++i) {
-        const std::size_t at = image.sectionTableOffset + i * kSectionHeaderSize;
-        SectionHeader section;
-        for (std::size_t c = 0; c < 8 && file[at + c] != 0; ++c)
-            section.name.push_back(static_cast<char>(file[at + c]));
-        section.virtualSize = readU32(file, at + 8);
-        section.virtualAddress = readU32(file, at + 12);
-        section.sizeOfRawData = readU32(file, at + 16);
-        section.pointerToRawData = readU32(file, at + 20);
-        section.characteristics = readU32(file, at + 36);
-        section.headerOffset = at;
+        const SectionHeader section = readSectionHeader(table.take(kSectionHeaderSize));
         if (section.virtualAddress < previousEnd || section.virtualAddress % image.sectionAlignment != 0)
             return fail(error, "damaged PE image (sections overlap or are not in address order)");
         previousEnd = section.virtualAddress +
@@ -113,7 +170,7 @@ bool readPeImage(const Bytes& file, PeImage& image, std::string& error) {
         if (section.sizeOfRawData != 0) {
             if (section.pointerToRawData < image.sizeOfHeaders)
                 return fail(error, "damaged PE image (section " + section.name + " overlaps the headers)");
-            if (!fits(file.size(), section.pointerToRawData, section.sizeOfRawData))
+            if (!file.window(section.pointerToRawData, section.sizeOfRawData).ok())
                 return fail(error, "truncated PE image (section " + section.name + " lies beyond the end of the file)");
             image.imageEnd = std::max<std::size_t>(image.imageEnd, section.pointerToRawData + section.sizeOfRawData);
         }
@@ -122,6 +179,19 @@ bool readPeImage(const Bytes& file, PeImage& image, std::string& error) {
     if (previousEnd > image.sizeOfImage)
         return fail(error, "damaged PE image (the sections reach beyond SizeOfImage)");
     return true;
+}
+
+} // namespace
+
+bool readPeImage(const Bytes& file, PeImage& image, std::string& error) {
+    image = PeImage{};
+    image.fileSize = file.size();
+    const ByteCursor whole(file);
+    std::uint16_t sectionCount = 0;
+    ByteCursor optional = whole;
+    if (!readFileHeaders(whole, image, sectionCount, optional, error) || !readOptionalHeader(optional, image, error))
+        return false;
+    return readSections(whole, sectionCount, image, error);
 }
 
 std::vector<ImageTable> imageTables(const Bytes& file, const PeImage& image) {
@@ -140,19 +210,20 @@ std::vector<ImageTable> imageTables(const Bytes& file, const PeImage& image) {
         tables.push_back({std::string("the ") + kDirectoryNames[index], index, entry.rva, entry.size,
                           located(entry.rva, entry.size)});
     }
-    const std::uint32_t entryPoint = readU32(file, image.optionalHeaderOffset + kEntryPointField);
-    if (entryPoint != 0)
-        tables.push_back({"the entry point", kNoDirectory, entryPoint, 1, located(entryPoint, 1)});
+    if (image.entryPoint != 0)
+        tables.push_back({"the entry point", kNoDirectory, image.entryPoint, 1, located(image.entryPoint, 1)});
     const DataDirectory debug = image.directory(kDebugDirectory);
-    if (const std::optional<std::size_t> at = located(debug.rva, debug.size))
-        for (std::size_t entry = *at; entry + kDebugEntrySize <= *at + debug.size; entry += kDebugEntrySize) {
-            const std::uint32_t size = readU32(file, entry + 16);
-            const std::uint32_t rva = readU32(file, entry + 20);
-            const std::uint32_t offset = readU32(file, entry + 24);
-            if (size != 0 && (rva != 0 || offset != 0))
-                tables.push_back({"the debug data", kNoDirectory, rva, size,
-                                  rva != 0 ? located(rva, size) : std::optional<std::size_t>(offset)});
-        }
+    const std::optional<std::size_t> debugEntries = located(debug.rva, debug.size);
+    ByteCursor entries = ByteCursor(file).window(debugEntries.value_or(0), debugEntries ? debug.size : 0);
+    while (entries.remaining() >= kDebugEntrySize) {
+        ByteCursor entry = entries.take(kDebugEntrySize);
+        const std::uint32_t size = entry.seek(kDebugDataSizeField).u32();
+        const std::uint32_t rva = entry.seek(kDebugDataRvaField).u32();
+        const std::uint32_t offset = entry.seek(kDebugDataPointerField).u32();
+        if (size != 0 && (rva != 0 || offset != 0))
+            tables.push_back({"the debug data", kNoDirectory, rva, size,
+                              rva != 0 ? located(rva, size) : std::optional<std::size_t>(offset)});
+    }
     return tables;
 }
 
@@ -169,12 +240,45 @@ std::uint32_t peChecksum(const Bytes& file, std::size_t checksumOffset) {
     return static_cast<std::uint32_t>(sum + file.size());
 }
 
+void PeHeaderWriter::setSectionCount(std::uint16_t count) {
+    writeU16(file_, image_.coffHeaderOffset + kSectionCountField, count);
+}
+void PeHeaderWriter::setSizeOfInitializedData(std::uint32_t size) {
+    writeU32(file_, image_.optionalHeaderOffset + kSizeOfInitializedDataField, size);
+}
+void PeHeaderWriter::setSizeOfImage(std::uint32_t size) {
+    writeU32(file_, image_.optionalHeaderOffset + kSizeOfImageField, size);
+}
+void PeHeaderWriter::setChecksum(std::uint32_t checksum) { writeU32(file_, image_.checksumOffset(), checksum); }
+
+void PeHeaderWriter::setDirectory(std::size_t index, DataDirectory entry) {
+    const std::size_t at = image_.dataDirectoryOffset + index * kDirectoryEntrySize;
+    writeU32(file_, at, entry.rva);
+    writeU32(file_, at + 4, entry.size);
+}
+
+void PeHeaderWriter::setSectionPlacement(std::size_t index, const SectionHeader& section) {
+    const std::size_t at = image_.sectionHeaderOffset(index);
+    writeU32(file_, at + kVirtualSizeField, section.virtualSize);
+    writeU32(file_, at + kVirtualAddressField, section.virtualAddress);
+    writeU32(file_, at + kRawSizeField, section.sizeOfRawData);
+    writeU32(file_, at + kRawPointerField, section.pointerToRawData);
+}
+
+void PeHeaderWriter::setSectionHeader(std::size_t index, const SectionHeader& section) {
+    const std::size_t at = image_.sectionHeaderOffset(index);
+    std::fill_n(file_.begin() + static_cast<std::ptrdiff_t>(at), kSectionHeaderSize, std::uint8_t{0});
+    std::copy_n(section.name.begin(), std::min(section.name.size(), kSectionNameSize),
+                file_.begin() + static_cast<std::ptrdiff_t>(at));
+    setSectionPlacement(index, section);
+    writeU32(file_, at + kCharacteristicsField, section.characteristics);
+}
+
 bool updatePeChecksum(Bytes& file, std::string& error) {
     PeImage image;
     if (!readPeImage(file, image, error))
         return false;
-    const std::size_t field = image.optionalHeaderOffset + kCheckSumField;
-    writeU32(file, field, peChecksum(file, field));
+    PeHeaderWriter(file, image).setChecksum(peChecksum(file, image.checksumOffset()));
     return true;
 }
 

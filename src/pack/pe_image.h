@@ -14,6 +14,13 @@ inline constexpr std::size_t kCertificateDirectory = 4;
 inline constexpr std::size_t kBaseRelocationDirectory = 5;
 inline constexpr std::size_t kDebugDirectory = 6;
 
+// Offsets inside the optional header, the same for PE32 and PE32+.
+inline constexpr std::size_t kSizeOfInitializedDataField = 8;
+inline constexpr std::size_t kEntryPointField = 16;
+inline constexpr std::size_t kSizeOfImageField = 56;
+inline constexpr std::size_t kCheckSumField = 64;
+inline constexpr std::size_t kSectionHeaderSize = 40;
+
 struct SectionHeader {
     std::string name;
     std::uint32_t virtualSize = 0;
@@ -29,15 +36,20 @@ struct DataDirectory {
     std::uint32_t size = 0;
 };
 
+// The image as read: each field the writer changes, and where its headers lie in the file.
 struct PeImage {
     bool is64 = false;
     std::uint16_t machine = 0;
+    std::size_t coffHeaderOffset = 0;
     std::size_t optionalHeaderOffset = 0;
     std::size_t sectionTableOffset = 0;
+    std::uint32_t sizeOfInitializedData = 0;
+    std::uint32_t entryPoint = 0;
     std::uint32_t sectionAlignment = 0;
     std::uint32_t fileAlignment = 0;
     std::uint32_t sizeOfImage = 0;
     std::uint32_t sizeOfHeaders = 0;
+    std::uint32_t checksum = 0;
     std::vector<SectionHeader> sections;
     std::vector<DataDirectory> directories;
     std::size_t dataDirectoryOffset = 0; // of directory 0
@@ -52,14 +64,11 @@ struct PeImage {
     const SectionHeader* sectionAt(std::uint32_t rva) const;
     // The file offset of `length` bytes at `rva`, when they lie within one section's raw data.
     std::optional<std::size_t> fileOffsetOf(std::uint32_t rva, std::uint32_t length) const;
+    // Where entry `index` of the section table lies; the number of sections gives the spare bytes
+    // after the table, where a new entry would go.
+    std::size_t sectionHeaderOffset(std::size_t index) const { return sectionTableOffset + index * kSectionHeaderSize; }
+    std::size_t checksumOffset() const { return optionalHeaderOffset + kCheckSumField; }
 };
-
-// Offsets inside the optional header, the same for PE32 and PE32+.
-inline constexpr std::size_t kSizeOfInitializedDataField = 8;
-inline constexpr std::size_t kEntryPointField = 16;
-inline constexpr std::size_t kSizeOfImageField = 56;
-inline constexpr std::size_t kCheckSumField = 64;
-inline constexpr std::size_t kSectionHeaderSize = 40;
 
 // Reads and checks the layout; false with a message when `file` is not a PE image it can rewrite.
 bool readPeImage(const Bytes& file, PeImage& image, std::string& error);
@@ -81,6 +90,28 @@ std::vector<ImageTable> imageTables(const Bytes& file, const PeImage& image);
 // The header checksum over the whole file, as the system's CheckSumMappedFile computes it (the
 // checksum field itself counts as zero).
 std::uint32_t peChecksum(const Bytes& file, std::size_t checksumOffset);
+
+// Writes the header fields that a change of the resources changes, each where readPeImage() found
+// it. Only the file changes: the PeImage goes on describing the file as it was read. The caller
+// keeps every offset inside the headers (a new section's entry in spare bytes it checked).
+class PeHeaderWriter {
+  public:
+    PeHeaderWriter(Bytes& file, const PeImage& image) : file_(file), image_(image) {}
+
+    void setSectionCount(std::uint16_t count);
+    void setSizeOfInitializedData(std::uint32_t size);
+    void setSizeOfImage(std::uint32_t size);
+    void setChecksum(std::uint32_t checksum);
+    void setDirectory(std::size_t index, DataDirectory entry);
+    // The addresses and sizes of section table entry `index`: the rest of it is left as it is.
+    void setSectionPlacement(std::size_t index, const SectionHeader& section);
+    // All of entry `index`: name, addresses and sizes, characteristics; zero elsewhere.
+    void setSectionHeader(std::size_t index, const SectionHeader& section);
+
+  private:
+    Bytes& file_;
+    const PeImage& image_;
+};
 
 // Recomputes and stores the header checksum: the last step of every change to an image.
 bool updatePeChecksum(Bytes& file, std::string& error);

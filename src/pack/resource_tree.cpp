@@ -1,5 +1,7 @@
 #include "pack/resource_tree.h"
+#include "pack/byte_cursor.h"
 #include "pack/failure.h"
+#include "pack/resource_placement.h"
 
 #include "core/text.h"
 
@@ -12,10 +14,11 @@ namespace {
 
 constexpr std::uint32_t kHighBit = 0x80000000;
 constexpr std::size_t kDirectorySize = 16;
+constexpr std::size_t kNamedEntryCountField = 12;
+constexpr std::size_t kNumberedEntryCountField = 14;
 constexpr std::size_t kEntrySize = 8;
 constexpr std::size_t kDataEntrySize = 16;
 constexpr std::size_t kDataAlignment = 8;
-constexpr std::uint32_t kInitializedReadOnlyData = 0x40000040;
 // Far more than any real image holds; the callers search the list once per change.
 constexpr std::size_t kMaximumResources = 20000;
 // What the reader may copy out of the file (names and data), as a multiple of the file's size.
@@ -32,8 +35,7 @@ char16_t asciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<ch
 struct DirectoryReader {
     const Bytes& file;
     const PeImage& image;
-    std::size_t base = 0;  // file offset of the root directory
-    std::size_t limit = 0; // end of the resource section's raw data
+    ByteCursor directory; // from the root table to the end of the resource section's raw data
     std::string& error;
     std::map<std::size_t, std::size_t> tables; // the start and end of every table read so far
     std::size_t copied = 0;
@@ -60,33 +62,38 @@ struct DirectoryReader {
             name.id = static_cast<std::uint16_t>(field);
             return true;
         }
-        const std::size_t at = base + (field & ~kHighBit);
-        if (!fits(limit, at, 2))
+        ByteCursor text = directory.from(field & ~kHighBit);
+        const std::uint16_t length = text.u16();
+        if (!text.ok())
             return fail(error, "damaged resource directory (a name lies outside the section)");
-        const std::uint16_t length = readU16(file, at);
-        if (length == 0 || !fits(limit, at + 2, length * 2u))
+        ByteCursor units = text.take(length * 2u);
+        if (length == 0 || !units.ok())
             return fail(error, "damaged resource directory (a name is cut short)");
         if (!charge(length * 2u))
             return false;
         for (std::uint16_t i = 0; i < length; ++i)
-            name.text.push_back(static_cast<char16_t>(readU16(file, at + 2 + i * 2u)));
+            name.text.push_back(static_cast<char16_t>(units.u16()));
         return true;
     }
 
     // Calls visit(entryName, entryField) for every entry of the directory at `offset`.
     template <typename Visit> bool forEachEntry(std::uint32_t offset, Visit visit) {
-        const std::size_t at = base + offset;
-        if (!fits(limit, at, kDirectorySize))
+        ByteCursor table = directory.window(offset, kDirectorySize);
+        const std::size_t start = table.position();
+        const std::size_t count =
+            std::size_t{table.seek(kNamedEntryCountField).u16()} + table.seek(kNumberedEntryCountField).u16();
+        if (!table.ok())
             return fail(error, "damaged resource directory (a table lies outside the section)");
-        const std::size_t count = std::size_t{readU16(file, at + 12)} + readU16(file, at + 14);
-        if (!fits(limit, at + kDirectorySize, count * kEntrySize))
+        ByteCursor entries = directory.window(std::uint64_t{offset} + kDirectorySize, count * kEntrySize);
+        if (!entries.ok())
             return fail(error, "damaged resource directory (a table is cut short)");
-        if (!claimTable(at, at + kDirectorySize + count * kEntrySize))
+        if (!claimTable(start, entries.position() + entries.size()))
             return false;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t entry = at + kDirectorySize + i * kEntrySize;
             ResourceName name;
-            if (!readName(readU32(file, entry), name) || !visit(name, readU32(file, entry + 4)))
+            const std::uint32_t nameField = entries.u32();
+            const std::uint32_t targetField = entries.u32();
+            if (!readName(nameField, name) || !visit(name, targetField))
                 return false;
         }
         return true;
@@ -103,12 +110,12 @@ struct DirectoryReader {
     bool readData(std::uint32_t field, Resource& resource) {
         if ((field & kHighBit) != 0)
             return fail(error, "damaged resource directory (a table where data belongs)");
-        const std::size_t at = base + field;
-        if (!fits(limit, at, kDataEntrySize))
+        ByteCursor entry = directory.window(field, kDataEntrySize);
+        const std::uint32_t rva = entry.u32();
+        const std::uint32_t size = entry.u32();
+        resource.codePage = entry.u32();
+        if (!entry.ok())
             return fail(error, "damaged resource directory (a data entry lies outside the section)");
-        const std::uint32_t rva = readU32(file, at);
-        const std::uint32_t size = readU32(file, at + 4);
-        resource.codePage = readU32(file, at + 8);
         const std::optional<std::size_t> offset =
             size == 0 ? std::optional<std::size_t>(0) : image.fileOffsetOf(rva, size);
         if (!offset)
@@ -210,8 +217,8 @@ bool readResourceTree(const Bytes& file, const PeImage& image, ResourceTree& tre
     if (!section || !root)
         return fail(error, "damaged PE image (the resource directory lies outside its sections)");
 
-    DirectoryReader reader{file,  image, *root, section->pointerToRawData + std::size_t{section->sizeOfRawData},
-                           error, {},    0};
+    const std::size_t sectionEnd = section->pointerToRawData + std::size_t{section->sizeOfRawData};
+    DirectoryReader reader{file, image, ByteCursor(file).window(*root, sectionEnd - *root), error, {}, 0};
     return reader.forEachEntry(0, [&](const ResourceName& type, std::uint32_t typeField) {
         std::uint32_t typeTable = 0;
         return reader.subdirectory(typeField, typeTable) &&
@@ -264,8 +271,8 @@ Bytes serializeResourceTree(const ResourceTree& tree, std::uint32_t sectionRva) 
     };
     const auto nameField = [&](const ResourceName& name) { return name.isText() ? putString(name.text) : name.id; };
     const auto putTable = [&](std::size_t at, const std::vector<ResourceName>& names) {
-        writeU16(section, at + 12, countNamed(names));
-        writeU16(section, at + 14, static_cast<std::uint16_t>(names.size() - countNamed(names)));
+        writeU16(section, at + kNamedEntryCountField, countNamed(names));
+        writeU16(section, at + kNumberedEntryCountField, static_cast<std::uint16_t>(names.size() - countNamed(names)));
         for (std::size_t i = 0; i < names.size(); ++i)
             writeU32(section, at + kDirectorySize + i * kEntrySize, nameField(names[i]));
     };
@@ -312,201 +319,15 @@ Bytes serializeResourceTree(const ResourceTree& tree, std::uint32_t sectionRva) 
     return section;
 }
 
-namespace {
-
-constexpr std::uint64_t kNoEnd = ~std::uint64_t{0};
-// Older Windows (XP) loads no image with more sections.
-constexpr std::size_t kMaximumSections = 96;
-
-struct Span {
-    std::uint64_t from = 0;
-    std::uint64_t to = kNoEnd;
-
-    bool overlaps(std::uint64_t start, std::uint64_t length) const {
-        return length != 0 && start < to && from < start + length;
-    }
-};
-
-// The first table whose bytes lie in `memory` or in `fileBytes`, leaving out the base relocations
-// when the writer moves them.
-const ImageTable* tableWithin(const std::vector<ImageTable>& tables, Span memory, Span fileBytes,
-                              bool relocationsMove) {
-    for (const ImageTable& table : tables) {
-        if (relocationsMove && table.directory == kBaseRelocationDirectory)
-            continue;
-        if ((table.rva != 0 && memory.overlaps(table.rva, table.size)) ||
-            (table.fileOffset && fileBytes.overlaps(*table.fileOffset, table.size)))
-            return &table;
-    }
-    return nullptr;
-}
-
-// The last section, when it holds the base relocations and follows the resource section directly
-// in memory and in the file, with no other section after the resources; null otherwise.
-const SectionHeader* movableRelocations(const PeImage& image, const SectionHeader& resources) {
-    if (image.sections.size() < 2 || &image.sections[image.sections.size() - 2] != &resources)
-        return nullptr;
-    const SectionHeader& last = image.sections.back();
-    const DataDirectory relocations = image.directory(kBaseRelocationDirectory);
-    const bool holdsRelocations = relocations.size != 0 && relocations.rva == last.virtualAddress &&
-                                  relocations.size <= last.virtualSize && last.sizeOfRawData != 0;
-    for (const SectionHeader& section : image.sections)
-        if (&section != &last && &section != &resources &&
-            (section.virtualAddress >= resources.virtualAddress ||
-             (section.sizeOfRawData != 0 &&
-              section.pointerToRawData + std::uint64_t{section.sizeOfRawData} > resources.pointerToRawData)))
-            return nullptr;
-    const bool adjacent =
-        resources.sizeOfRawData != 0 &&
-        resources.pointerToRawData + std::uint64_t{resources.sizeOfRawData} == last.pointerToRawData &&
-        last.pointerToRawData + std::size_t{last.sizeOfRawData} == image.imageEnd;
-    return holdsRelocations && adjacent ? &last : nullptr;
-}
-
-// True when the resource section is the image's last, in memory and in the file.
-bool resourcesComeLast(const PeImage& image, const SectionHeader& resources, std::uint32_t directoryRva) {
-    const SectionHeader& last = image.sections.back();
-    if (&resources != &last || last.virtualAddress != directoryRva || last.sizeOfRawData == 0 ||
-        last.pointerToRawData + std::size_t{last.sizeOfRawData} != image.imageEnd)
-        return false;
-    for (const SectionHeader& section : image.sections)
-        if (&section != &last && section.sizeOfRawData != 0 &&
-            section.pointerToRawData + std::uint64_t{section.sizeOfRawData} > last.pointerToRawData)
-            return false;
-    return true;
-}
-
-// Where the written resources go.
-struct Placement {
-    std::size_t header = 0; // the file offset of their section header
-    bool addsSection = false;
-    std::uint32_t rva = 0;
-    std::size_t rawOffset = 0;
-    std::uint32_t replacedRawSize = 0;               // the raw data of the section they replace
-    const SectionHeader* movedRelocations = nullptr; // the relocations, to follow them
-};
-
-// A new last section, its header in the spare bytes after the section table: true when those
-// bytes are free (zero, before any section's data, no table of the image among them).
-bool placeInNewSection(const Bytes& file, const PeImage& image, const std::vector<ImageTable>& tables,
-                       Placement& place) {
-    const std::size_t slot = image.sectionTableOffset + image.sections.size() * kSectionHeaderSize;
-    std::size_t firstData = image.sizeOfHeaders;
-    for (const SectionHeader& section : image.sections)
-        if (section.sizeOfRawData != 0)
-            firstData = std::min<std::size_t>(firstData, section.pointerToRawData);
-    if (slot + kSectionHeaderSize > firstData || image.sections.size() >= kMaximumSections ||
-        tableWithin(tables, {kNoEnd, kNoEnd}, {slot, slot + kSectionHeaderSize}, false) ||
-        std::any_of(file.begin() + static_cast<std::ptrdiff_t>(slot),
-                    file.begin() + static_cast<std::ptrdiff_t>(slot + kSectionHeaderSize),
-                    [](std::uint8_t b) { return b != 0; }))
-        return false;
-    std::uint64_t end = 0;
-    for (const SectionHeader& section : image.sections)
-        end = std::max<std::uint64_t>(end, section.virtualAddress +
-                                               std::uint64_t{std::max(section.virtualSize, section.sizeOfRawData)});
-    place.header = slot;
-    place.addsSection = true;
-    place.rva = static_cast<std::uint32_t>(alignUp(end, image.sectionAlignment));
-    place.rawOffset = static_cast<std::size_t>(alignUp(image.imageEnd, image.fileAlignment));
-    return true;
-}
-
-} // namespace
-
 bool writeResourceTree(Bytes& file, const ResourceTree& tree, std::string& error) {
     PeImage image;
-    if (!readPeImage(file, image, error))
+    if (!readPeImage(file, image, error) || !resourcesRewritable(image, error))
         return false;
-    if (image.directory(kCertificateDirectory).rva != 0 || image.directory(kCertificateDirectory).size != 0)
-        return fail(error, "the image is signed: build from the unsigned launcher and sign after build");
-    if (image.overlaySize() != 0)
-        return fail(error, "the image carries " + std::to_string(image.overlaySize()) +
-                               " bytes after its sections (an embedded jar?): build from the plain launcher");
-    const DataDirectory directory = image.directory(kResourceDirectory);
-    const SectionHeader* resourceSection = directory.rva == 0 ? nullptr : image.sectionAt(directory.rva);
-    if (!resourceSection)
-        return fail(error, "the image has no resource section");
     if (tree.resources.size() > kMaximumResources)
         return fail(error, "more than " + std::to_string(kMaximumResources) + " resources");
-    const SectionHeader& resources = *resourceSection;
-    const std::vector<ImageTable> tables = imageTables(file, image);
-
-    // The resources are rewritten where they lie when they come last, and the base relocations the
-    // linker puts after them follow them: nothing but their directory entry refers to where they
-    // lie (they hold the addresses of other sections' pages). Both change every byte from the
-    // resource section on, so only when no other table of the image lies there (merged sections).
-    Placement place;
-    bool placed = false;
-    const SectionHeader* relocations =
-        resources.virtualAddress == directory.rva ? movableRelocations(image, resources) : nullptr;
-    if ((relocations || resourcesComeLast(image, resources, directory.rva)) &&
-        !tableWithin(tables, {resources.virtualAddress}, {resources.pointerToRawData}, relocations != nullptr)) {
-        placed = true;
-        place.header = resources.headerOffset;
-        place.rva = resources.virtualAddress;
-        place.rawOffset = resources.pointerToRawData;
-        place.replacedRawSize = resources.sizeOfRawData;
-        place.movedRelocations = relocations;
-    }
-    // Otherwise the old resources stay as they were, and a new last section takes the new ones.
-    if (!placed && !placeInNewSection(file, image, tables, place)) {
-        const ImageTable* among = tableWithin(
-            tables,
-            {resources.virtualAddress,
-             resources.virtualAddress + std::uint64_t{std::max(resources.virtualSize, resources.sizeOfRawData)}},
-            {resources.pointerToRawData, resources.pointerToRawData + std::uint64_t{resources.sizeOfRawData}}, false);
-        return fail(error, among ? "the image keeps " + among->what +
-                                       " among the resources, and its headers have no room for a new resource section"
-                                 : std::string("the image's headers have no room for another section"));
-    }
-
-    const Bytes section = serializeResourceTree(tree, place.rva);
-    const std::uint64_t rawSize = alignUp(section.size(), image.fileAlignment);
-    std::uint64_t imageSize = alignUp(std::uint64_t{place.rva} + section.size(), image.sectionAlignment);
-    const std::uint64_t relocationRva = imageSize;
-    const SectionHeader* moved = place.movedRelocations;
-    Bytes relocationBytes;
-    if (moved) {
-        imageSize = alignUp(relocationRva + std::max(moved->virtualSize, moved->sizeOfRawData), image.sectionAlignment);
-        relocationBytes.assign(file.begin() + moved->pointerToRawData,
-                               file.begin() + moved->pointerToRawData + moved->sizeOfRawData);
-    }
-    if (place.rawOffset + rawSize + relocationBytes.size() > 0xFFFFFFFFull || imageSize > 0xFFFFFFFFull)
-        return fail(error, "the resources would make the image too large");
-
-    // Nothing is changed before this point, so a refusal leaves the image as it was.
-    const std::size_t opt = image.optionalHeaderOffset;
-    const std::uint32_t initializedData = readU32(file, opt + kSizeOfInitializedDataField) - place.replacedRawSize;
-    if (place.addsSection) {
-        const char name[8] = {'.', 'r', 's', 'r', 'c', 0, 0, 0};
-        std::copy(name, name + 8, file.begin() + static_cast<std::ptrdiff_t>(place.header));
-        writeU32(file, place.header + 36, kInitializedReadOnlyData);
-        const std::size_t sectionCountField = image.optionalHeaderOffset - 20 + 2;
-        writeU16(file, sectionCountField, static_cast<std::uint16_t>(image.sections.size() + 1));
-    }
-    file.resize(place.rawOffset, 0);
-    file.insert(file.end(), section.begin(), section.end());
-    file.resize(static_cast<std::size_t>(place.rawOffset + rawSize), 0);
-    if (moved) {
-        const std::uint32_t relocationRaw = static_cast<std::uint32_t>(file.size());
-        file.insert(file.end(), relocationBytes.begin(), relocationBytes.end());
-        const DataDirectory relocationDirectory = image.directory(kBaseRelocationDirectory);
-        writeU32(file, moved->headerOffset + 12, static_cast<std::uint32_t>(relocationRva));
-        writeU32(file, moved->headerOffset + 20, relocationRaw);
-        writeU32(file, image.dataDirectoryOffset + kBaseRelocationDirectory * 8,
-                 static_cast<std::uint32_t>(relocationRva + (relocationDirectory.rva - moved->virtualAddress)));
-    }
-
-    writeU32(file, place.header + 8, static_cast<std::uint32_t>(section.size()));
-    writeU32(file, place.header + 12, place.rva);
-    writeU32(file, place.header + 16, static_cast<std::uint32_t>(rawSize));
-    writeU32(file, place.header + 20, static_cast<std::uint32_t>(place.rawOffset));
-    writeU32(file, opt + kSizeOfImageField, static_cast<std::uint32_t>(imageSize));
-    writeU32(file, opt + kSizeOfInitializedDataField, initializedData + static_cast<std::uint32_t>(rawSize));
-    writeU32(file, image.dataDirectoryOffset + kResourceDirectory * 8, place.rva);
-    writeU32(file, image.dataDirectoryOffset + kResourceDirectory * 8 + 4, static_cast<std::uint32_t>(section.size()));
-    return true;
+    ResourcePlacement placement;
+    return chooseResourcePlacement(file, image, placement, error) &&
+           applyResourcePlacement(file, image, placement, serializeResourceTree(tree, placement.rva), error);
 }
 
 } // namespace vesk::pack

@@ -61,15 +61,14 @@ bool readResourceTree(const Bytes& file, const PeImage& image, ResourceTree& tre
 // name strings, then the data, each item aligned.
 Bytes serializeResourceTree(const ResourceTree& tree, std::uint32_t sectionRva);
 
-// Puts the tree into the image so that it stays valid. The resource section is rewritten in place
-// when it is the image's last, or when only the base relocations follow it (they move behind the
-// new resources); but only when no other table of the image (imports, debug data, the entry
-// point...) lies in the bytes that change. Otherwise a new last section takes the resources and
-// the old ones stay as they were. Updates the section table, SizeOfImage, SizeOfInitializedData
-// and the resource and relocation directory entries. Refuses a signed image, one with data after
-// its sections, one that needs a new section when its headers have no room for it, and more
-// resources than readResourceTree() accepts; a refusal leaves `file` unchanged. The checksum is left to
-// updatePeChecksum().
+// Puts the tree into the image so that it stays valid: chooses where the resources go (in place,
+// before the relocations, which move behind them, or in a new last section: resource_placement.h),
+// lays them out for that address and applies the choice. Refuses a signed image, one with data
+// after its sections, one without a resource section, more resources than readResourceTree()
+// accepts, an image that needs a new section when its headers have no spare bytes for its entry
+// (40 zero bytes after the section table, before any section's data) or it has 96 sections
+// already, and one that would outgrow 32-bit offsets; a refusal leaves `file` unchanged. The
+// checksum is left to updatePeChecksum().
 bool writeResourceTree(Bytes& file, const ResourceTree& tree, std::string& error);
 
 } // namespace vesk::pack
