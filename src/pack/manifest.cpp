@@ -21,9 +21,18 @@ struct Tag {
     int depth = 0;                  // the root element's tags are at 0
     std::size_t match = kNone;      // an open tag's close tag
     std::size_t parent = kNone;     // the open tag of the enclosing element
+    struct Attribute {
+        std::string name;
+        std::size_t valueBegin, valueEnd; // the value between its quotes
+    };
+    std::vector<Attribute> attributes;
 };
 
-bool isNameChar(char c) { return c != '>' && c != '/' && c != '=' && c != ' ' && c != '\t' && c != '\r' && c != '\n'; }
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool isNameChar(char c) {
+    return !isBlank(c) && c != '>' && c != '/' && c != '=' && c != '<' && c != '"' && c != '\'' && c != '?' && c != '!';
+}
 
 std::string localPart(const std::string& name) {
     const std::size_t colon = name.find(':');
@@ -33,6 +42,56 @@ std::string localPart(const std::string& name) {
 std::string prefixPart(const std::string& name) {
     const std::size_t colon = name.find(':');
     return colon == std::string::npos ? std::string() : name.substr(0, colon + 1);
+}
+
+std::size_t skipBlanks(const std::string& xml, std::size_t at) {
+    while (at < xml.size() && isBlank(xml[at]))
+        ++at;
+    return at;
+}
+
+// The name, the attributes (name="value" or name='value', each after a blank) and the end of a tag
+// whose name begins at `at`; false for anything else. Leaves `at` on the tag's ">".
+bool readTagBody(const std::string& xml, std::size_t& at, bool closing, Tag& tag) {
+    const auto readName = [&](std::string& name) {
+        const std::size_t start = at;
+        while (at < xml.size() && isNameChar(xml[at]))
+            ++at;
+        name = xml.substr(start, at - start);
+        return !name.empty();
+    };
+    if (!readName(tag.qualifiedName))
+        return false;
+    for (;;) {
+        const std::size_t afterBlanks = skipBlanks(xml, at);
+        if (afterBlanks >= xml.size())
+            return false;
+        if (xml[afterBlanks] == '>' || (!closing && xml.compare(afterBlanks, 2, "/>") == 0)) {
+            at = xml[afterBlanks] == '>' ? afterBlanks : afterBlanks + 1;
+            tag.end = at + 1;
+            tag.kind = closing ? Tag::Kind::close : xml[at - 1] == '/' ? Tag::Kind::empty : Tag::Kind::open;
+            return true;
+        }
+        if (closing || afterBlanks == at)
+            return false;
+        at = afterBlanks;
+        Tag::Attribute attribute;
+        if (!readName(attribute.name))
+            return false;
+        at = skipBlanks(xml, at);
+        if (at >= xml.size() || xml[at] != '=')
+            return false;
+        at = skipBlanks(xml, at + 1);
+        if (at >= xml.size() || (xml[at] != '"' && xml[at] != '\''))
+            return false;
+        const std::size_t close = xml.find(xml[at], at + 1);
+        if (close == std::string::npos || xml.find('<', at + 1) < close)
+            return false;
+        attribute.valueBegin = at + 1;
+        attribute.valueEnd = close;
+        tag.attributes.push_back(std::move(attribute));
+        at = close + 1;
+    }
 }
 
 // The element tags of the text (comments, processing instructions, CDATA and declarations are
@@ -64,23 +123,10 @@ bool scanTags(const std::string& xml, std::vector<Tag>& tags, std::string& error
         tag.begin = begin;
         const bool closing = xml.compare(begin, 2, "</") == 0;
         std::size_t at = begin + (closing ? 2 : 1);
-        while (at < xml.size() && isNameChar(xml[at]))
-            tag.qualifiedName.push_back(xml[at++]);
-        char quote = 0;
-        for (; at < xml.size(); ++at) {
-            if (quote) {
-                quote = xml[at] == quote ? 0 : quote;
-            } else if (xml[at] == '"' || xml[at] == '\'') {
-                quote = xml[at];
-            } else if (xml[at] == '>') {
-                break;
-            }
-        }
-        if (tag.qualifiedName.empty() || at >= xml.size())
-            return fail(error, "damaged manifest (a tag has no name or no end)");
-        tag.end = at + 1;
+        if (!readTagBody(xml, at, closing, tag))
+            return fail(error, "damaged manifest (a tag at byte " + std::to_string(begin) +
+                                   " has no name, a malformed attribute or no end)");
         tag.localName = localPart(tag.qualifiedName);
-        tag.kind = closing ? Tag::Kind::close : xml[at - 1] == '/' ? Tag::Kind::empty : Tag::Kind::open;
         tag.parent = open.empty() ? kNone : open.back();
         tag.depth = static_cast<int>(open.size());
         if (closing) {
@@ -145,29 +191,12 @@ std::size_t findElement(const std::vector<Tag>& tags, const std::string& localNa
 
 // Sets an attribute in the tag's text, replacing its value or adding it before the tag's end.
 void setAttribute(std::string& xml, const Tag& tag, const std::string& name, const std::string& value) {
-    std::size_t at = tag.begin + 1 + tag.qualifiedName.size();
-    const std::size_t stop = tag.end - (tag.kind == Tag::Kind::empty ? 2 : 1);
-    while (at < stop) {
-        while (at < stop && !isNameChar(xml[at]) && xml[at] != '=')
-            ++at;
-        const std::size_t nameBegin = at;
-        while (at < stop && isNameChar(xml[at]))
-            ++at;
-        const std::string attribute = xml.substr(nameBegin, at - nameBegin);
-        while (at < stop && xml[at] != '"' && xml[at] != '\'')
-            ++at;
-        if (at >= stop)
-            break;
-        const char quote = xml[at];
-        const std::size_t valueBegin = ++at;
-        while (at < stop && xml[at] != quote)
-            ++at;
-        if (attribute == name) {
-            xml.replace(valueBegin, at - valueBegin, escaped(value));
+    for (const Tag::Attribute& attribute : tag.attributes)
+        if (attribute.name == name) {
+            xml.replace(attribute.valueBegin, attribute.valueEnd - attribute.valueBegin, escaped(value));
             return;
         }
-        ++at;
-    }
+    const std::size_t stop = tag.end - (tag.kind == Tag::Kind::empty ? 2 : 1);
     xml.insert(stop, " " + name + "=\"" + escaped(value) + "\"");
 }
 

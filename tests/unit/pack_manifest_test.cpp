@@ -92,16 +92,13 @@ TEST(Manifest, SetsDpiAwarenessBesideTheOtherWindowsSettings) {
         const std::string result = applied(applied(kRichManifest, changes), changes);
         EXPECT_EQ(count(result, "<dpiAware "), c.dpiAware ? 1u : 0u) << result;
         EXPECT_EQ(count(result, "<dpiAwareness "), c.dpiAwareness ? 1u : 0u) << result;
-        if (c.dpiAware)
-            EXPECT_NE(result.find(c.dpiAware), std::string::npos) << result;
-        if (c.dpiAwareness)
-            EXPECT_NE(result.find(c.dpiAwareness), std::string::npos) << result;
+        for (const char* declared : {c.dpiAware, c.dpiAwareness})
+            EXPECT_TRUE(!declared || result.find(declared) != std::string::npos) << declared << " in\n" << result;
         // Inside the one prefixed windowsSettings, which keeps its long-path setting.
         EXPECT_EQ(count(result, "windowsSettings>"), 2u) << result;
         const std::size_t settingsEnd = result.find("</asmv3:windowsSettings>");
         EXPECT_LT(result.find("<longPathAware"), settingsEnd);
-        if (c.dpiAware)
-            EXPECT_LT(result.find("<dpiAware "), settingsEnd);
+        EXPECT_TRUE(!c.dpiAware || result.find("<dpiAware ") < settingsEnd) << result;
         for (const char* kept : {"<supportedOS Id=", "Microsoft.Windows.Common-Controls", "</asmv3:application>"})
             EXPECT_EQ(count(result, kept), 1u) << kept;
     }
@@ -140,7 +137,7 @@ TEST(Manifest, RefusesTextItCannotEditAndLeavesItAsItWas) {
         {"", "no <assembly> root"},
         {"<assembly><assemblyIdentity name=\"a\"/>", "never closed"},
         {"<assembly><assemblyIdentity name=\"a\"/></dependency></assembly>", "closes no open element"},
-        {"<assembly><assemblyIdentity name=\"a/></assembly>", "no name or no end"},
+        {"<assembly><assemblyIdentity name=\"a/></assembly>", "malformed attribute or no end"},
         {"<assembly><!-- open </assembly>", "has no end"},
         {"<assembly/><assembly/>", "more than one root"},
         {"<assembly><dependency><assemblyIdentity name=\"a\"/></dependency></assembly>", "no assembly identity"},
