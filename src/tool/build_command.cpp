@@ -107,16 +107,15 @@ bool readVersionNumber(const CommandOptions& options, const char* option, std::o
 
 bool readVersionChanges(const CommandOptions& options, const OutputName& name, pack::VersionChanges& changes,
                         std::string& error) {
-    if (!readVersionNumber(options, "file-version", changes.fileVersion, error) ||
-        !readVersionNumber(options, "product-version", changes.productVersion, error))
-        return false;
+    // Without a version of its own, the product is at the file's version.
     const char* productVersion = options.has("product-version") ? "product-version" : "file-version";
+    if (!readVersionNumber(options, "file-version", changes.fileVersion, error) ||
+        !readVersionNumber(options, productVersion, changes.productVersion, error))
+        return false;
     if (options.has("file-version"))
         changes.strings.emplace_back(u"FileVersion", fromUtf8(options.value("file-version")));
-    if (options.has(productVersion)) {
-        changes.productVersion = options.has("product-version") ? changes.productVersion : changes.fileVersion;
+    if (options.has(productVersion))
         changes.strings.emplace_back(u"ProductVersion", fromUtf8(options.value(productVersion)));
-    }
     const std::pair<const char*, const char16_t*> strings[] = {{"company", u"CompanyName"},
                                                                {"description", u"FileDescription"},
                                                                {"product-name", u"ProductName"},
@@ -138,7 +137,8 @@ bool readVersionChanges(const CommandOptions& options, const OutputName& name, p
     return true;
 }
 
-bool readManifestChanges(const CommandOptions& options, const OutputName& name, pack::ManifestChanges& changes,
+bool readManifestChanges(const CommandOptions& options, const OutputName& name,
+                         const std::optional<pack::VersionNumber>& fileVersion, pack::ManifestChanges& changes,
                          std::string& error) {
     const std::string product = options.has("product-name") ? options.value("product-name") : name.stem;
     changes.identityName = pack::assemblyIdentityName(fromUtf8(product));
@@ -146,9 +146,8 @@ bool readManifestChanges(const CommandOptions& options, const OutputName& name, 
         changes.identityName = pack::assemblyIdentityName(fromUtf8(name.stem));
     if (changes.identityName.empty())
         changes.identityName = "Application";
-    pack::VersionNumber version{};
-    if (options.has("file-version") && pack::parseVersionNumber(options.value("file-version"), version))
-        changes.identityVersion = pack::versionText(version);
+    if (fileVersion)
+        changes.identityVersion = pack::versionText(*fileVersion);
     changes.description = fromUtf8(options.has("description") ? options.value("description") : product);
     if (options.has("dpi-awareness")) {
         pack::DpiAwareness awareness{};
@@ -227,7 +226,7 @@ int runBuild(const ToolArguments& arguments) {
     pack::VersionChanges versionChanges;
     pack::ManifestChanges manifestChanges;
     if (!readVersionChanges(options, name, versionChanges, error) ||
-        !readManifestChanges(options, name, manifestChanges, error))
+        !readManifestChanges(options, name, versionChanges.fileVersion, manifestChanges, error))
         return misuse(error);
     if (options.has("settings") && !pack::checkPassphrase("the upgrade code", options.value("upgrade-code"), error))
         return refuse(error);
