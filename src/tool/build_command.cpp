@@ -36,7 +36,8 @@ constexpr FixedText kBuildHelp =
     "  --copyright TEXT           \"LegalCopyright\"; the launcher's licence notice moves to\n"
     "                             \"Comments\"\n"
     "  --original-filename TEXT   \"OriginalFilename\"; by default the output's file name\n"
-    "  --internal-name TEXT       \"InternalName\"; by default the output's name without extension\n"
+    "  --internal-name TEXT       \"InternalName\"; by default the original file name without\n"
+    "                             its extension\n"
     "  --dpi-awareness KIND       the manifest's DPI awareness: none (the default), system or\n"
     "                             per-monitor-v2\n"
     "  --execution-level LEVEL    the manifest's requested execution level: asInvoker (the\n"
@@ -123,12 +124,13 @@ bool readVersionChanges(const CommandOptions& options, const OutputName& name, p
     for (const auto& [option, key] : strings)
         if (options.has(option))
             changes.strings.emplace_back(key, fromUtf8(options.value(option)));
-    // Renamed executables keep telling their own names, not the launcher's.
+    // Renamed executables keep telling their own names, not the launcher's. A stated original name
+    // is the file's name to be (the output may be a step before signing, Acme-unsigned.exe).
+    const OutputName original =
+        options.has("original-filename") ? outputName(options.value("original-filename")) : name;
+    changes.strings.emplace_back(u"OriginalFilename", fromUtf8(original.file));
     changes.strings.emplace_back(
-        u"OriginalFilename",
-        fromUtf8(options.has("original-filename") ? options.value("original-filename") : name.file));
-    changes.strings.emplace_back(u"InternalName",
-                                 fromUtf8(options.has("internal-name") ? options.value("internal-name") : name.stem));
+        u"InternalName", fromUtf8(options.has("internal-name") ? options.value("internal-name") : original.stem));
     // The MIT licence asks that its notice go wherever the launcher goes: a vendor's copyright
     // takes "LegalCopyright", and the notice stays in "Comments".
     const std::string notice = VESK_LICENCE_NOTICE;

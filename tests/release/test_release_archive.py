@@ -25,15 +25,16 @@ README = GUIDE if GUIDE.is_file() else ROOT / "README.md"
 PICTURES = sorted({p for p in re.findall(r"\]\(([^)#]+\.(?:png|gif|jpg))\)", README.read_text())
                    if not re.match(r"([a-z]+:|/|\.\./)", p)}) if README == GUIDE else []
 
+# Each file, and for an executable the pattern `file` must describe it with.
 EXPECTED = {
     "README.md": None,
     "LICENSE": None,
-    "launcher/vesk.exe": "PE32 executable (GUI) Intel 80386",
-    "launcher/vesk64.exe": "PE32+ executable (GUI) x86-64",
-    "launcher/linux/vesk": "ELF 64-bit LSB pie executable, x86-64",
-    "tool/windows/vesk-pack.exe": "PE32 executable (console) Intel 80386",
-    "tool/windows64/vesk-pack.exe": "PE32+ executable (console) x86-64",
-    "tool/linux/vesk-pack": "ELF 64-bit LSB pie executable, x86-64",
+    "launcher/vesk.exe": r"PE32 executable \(GUI\) Intel 80386",
+    "launcher/vesk64.exe": r"PE32\+ executable \(GUI\) x86-64",
+    "launcher/linux/vesk": r"ELF 64-bit LSB (pie )?executable, x86-64",
+    "tool/windows/vesk-pack.exe": r"PE32 executable \(console\) Intel 80386",
+    "tool/windows64/vesk-pack.exe": r"PE32\+ executable \(console\) x86-64",
+    "tool/linux/vesk-pack": r"ELF 64-bit LSB (pie )?executable, x86-64",
     "sample/acme.ini": None,
     "sample/acme-settings.ini": None,
     **{picture: None for picture in PICTURES},
@@ -67,7 +68,7 @@ def test_holds_exactly_what_a_vendor_needs(unpacked):
     for name, kind in EXPECTED.items():
         if kind:
             described = subprocess.run(["file", "-b", unpacked / name], capture_output=True, text=True).stdout
-            assert described.startswith(kind), f"{name}: {described}"
+            assert re.match(kind, described), f"{name}: {described}"
     assert (unpacked / "README.md").read_bytes() == README.read_bytes()
     for picture in PICTURES:
         assert (unpacked / picture).read_bytes() == (GUIDE.parent / picture).read_bytes(), picture

@@ -275,9 +275,8 @@ TEST_F(PackTool, BrandsWithoutTheLaunchersNames) {
         const char* what;
         std::vector<std::string> options;
         std::map<std::u16string, std::u16string> strings; // expected values
-        VersionNumber productVersion;
+        std::optional<VersionNumber> productVersion;      // unset: the launcher's own
         const char* identity;
-        std::vector<std::string> warnings; // the options the tool says are missing
     } cases[] = {
         {"defaults from the output and the file version",
          {"--file-version", "2.1", "--copyright", "(c) 2026 Acme"},
@@ -287,9 +286,13 @@ TEST_F(PackTool, BrandsWithoutTheLaunchersNames) {
           {u"FileVersion", u"2.1"},
           {u"LegalCopyright", u"(c) 2026 Acme"},
           {u"Comments", fromUtf8(notice)}},
-         {2, 1, 0, 0},
-         "name=\"Acme.Planner\" version=\"2.1.0.0\"",
-         {}},
+         VersionNumber{2, 1, 0, 0},
+         "name=\"Acme.Planner\" version=\"2.1.0.0\""},
+        {"the internal name from a stated original name",
+         {"--original-filename", "Acme.exe"},
+         {{u"InternalName", u"Acme"}, {u"OriginalFilename", u"Acme.exe"}, {u"LegalCopyright", fromUtf8(notice)}},
+         std::nullopt,
+         "name=\"Acme.Planner\""},
         {"explicit options win",
          {"--file-version", "2.1", "--product-version", "3", "--internal-name", "planner", "--original-filename",
           "Planner.exe", "--copyright", "(c) 2026 Acme. " + notice},
@@ -297,9 +300,8 @@ TEST_F(PackTool, BrandsWithoutTheLaunchersNames) {
           {u"OriginalFilename", u"Planner.exe"},
           {u"ProductVersion", u"3"},
           {u"LegalCopyright", fromUtf8("(c) 2026 Acme. " + notice)}},
-         {3, 0, 0, 0},
-         "name=\"Acme.Planner\" version=\"2.1.0.0\"",
-         {}},
+         VersionNumber{3, 0, 0, 0},
+         "name=\"Acme.Planner\" version=\"2.1.0.0\""},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = {"build", input, output};
@@ -317,15 +319,16 @@ TEST_F(PackTool, BrandsWithoutTheLaunchersNames) {
         ASSERT_TRUE(readPeImage(result, image, error) && readResourceTree(result, image, tree, error) &&
                     summarizeVersionResource(tree, summary, error))
             << error;
-        EXPECT_EQ(summary.productVersion, c.productVersion) << c.what;
+        EXPECT_EQ(summary.productVersion, c.productVersion.value_or(summary.productVersion)) << c.what;
         ASSERT_EQ(summary.tables.size(), 1u);
         std::map<std::u16string, std::u16string> strings(summary.tables[0].strings.begin(),
                                                          summary.tables[0].strings.end());
         for (const auto& [key, value] : c.strings)
             EXPECT_EQ(strings[key], value) << c.what << ": " << toUtf8(key);
         for (const auto& [key, value] : strings) // the licence notice is the one place the name stays
-            if (toUtf8(value).find(notice) == std::string::npos)
-                EXPECT_EQ(lower(toUtf8(value)).find("vesk"), std::string::npos) << c.what << ": " << toUtf8(key);
+            EXPECT_TRUE(toUtf8(value).find(notice) != std::string::npos ||
+                        lower(toUtf8(value)).find("vesk") == std::string::npos)
+                << c.what << ": " << toUtf8(key);
         const Resource* manifest = tree.find({resource_type::manifest, {}}, {1, {}}, 0x409);
         ASSERT_NE(manifest, nullptr);
         const std::string xml(manifest->data.begin(), manifest->data.end());
