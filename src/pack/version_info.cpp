@@ -110,6 +110,16 @@ VersionBlock emptyVersionInfo() {
     return root;
 }
 
+// The image's version resource: the one of the lowest name, as the system's reader takes it.
+template <typename Tree> auto firstVersionResource(Tree& tree) -> decltype(&tree.resources.front()) {
+    const ResourceName versionType{resource_type::version, {}};
+    decltype(&tree.resources.front()) first = nullptr;
+    for (auto& resource : tree.resources)
+        if (resource.type == versionType && (!first || resourceNameLess(resource.name, first->name)))
+            first = &resource;
+    return first;
+}
+
 } // namespace
 
 bool parseVersionNumber(const std::string& text, VersionNumber& number) {
@@ -133,6 +143,14 @@ bool parseVersionNumber(const std::string& text, VersionNumber& number) {
             return false;
         ++position;
     }
+}
+
+bool summarizeVersionResource(const ResourceTree& tree, VersionSummary& summary, std::string& error) {
+    const Resource* resource = firstVersionResource(tree);
+    if (!resource)
+        return fail(error, "no version information");
+    VersionBlock root;
+    return parseVersionInfo(resource->data, root, error) && summarizeVersionInfo(root, summary, error);
 }
 
 std::string versionText(const VersionNumber& number) {
@@ -167,7 +185,7 @@ bool applyVersionChanges(VersionBlock& root, const VersionChanges& changes, std:
         setNumber(8, *changes.fileVersion);
     if (changes.productVersion)
         setNumber(16, *changes.productVersion);
-    if (changes.strings.empty())
+    if (changes.strings.empty() && changes.requiredComment.empty())
         return true;
 
     VersionBlock* stringInfo = nullptr;
@@ -191,15 +209,28 @@ bool applyVersionChanges(VersionBlock& root, const VersionChanges& changes, std:
             if (!replaced)
                 table.children.push_back(textBlock(key, text));
         }
+    if (changes.requiredComment.empty())
+        return true;
+    for (VersionBlock& table : stringInfo->children) {
+        VersionBlock* comments = nullptr;
+        for (VersionBlock& entry : table.children)
+            if (entry.key == u"Comments")
+                comments = &entry;
+        if (!comments) {
+            table.children.push_back(textBlock(u"Comments", changes.requiredComment));
+            continue;
+        }
+        const WideString text = valueText(comments->value);
+        if (text.find(changes.requiredComment) == WideString::npos)
+            *comments =
+                textBlock(u"Comments", text.empty() ? changes.requiredComment : text + u" " + changes.requiredComment);
+    }
     return true;
 }
 
 bool changeVersionResource(ResourceTree& tree, const VersionChanges& changes, std::string& error) {
     const ResourceName versionType{resource_type::version, {}};
-    Resource* existing = nullptr;
-    for (Resource& resource : tree.resources)
-        if (resource.type == versionType && (!existing || resourceNameLess(resource.name, existing->name)))
-            existing = &resource;
+    Resource* existing = firstVersionResource(tree);
     VersionBlock root;
     if (existing) {
         if (!parseVersionInfo(existing->data, root, error))

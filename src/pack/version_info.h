@@ -27,6 +27,8 @@ struct VersionChanges {
     std::optional<VersionNumber> fileVersion;
     std::optional<VersionNumber> productVersion;
     std::vector<std::pair<WideString, WideString>> strings; // set in every string table
+    // A notice every string table's "Comments" must hold: added to it (after its text) when missing.
+    WideString requiredComment;
 };
 
 bool parseVersionInfo(const Bytes& data, VersionBlock& root, std::string& error);
@@ -49,6 +51,9 @@ struct VersionSummary {
 };
 
 bool summarizeVersionInfo(const VersionBlock& root, VersionSummary& summary, std::string& error);
+
+// The summary of the tree's version resource (the first one); false when it has none or it is damaged.
+bool summarizeVersionResource(const ResourceTree& tree, VersionSummary& summary, std::string& error);
 
 std::string versionText(const VersionNumber& number);
 

@@ -8,6 +8,10 @@
 #define IDR_BUILT_IN_KEY 9000
 #define IDR_BUILT_IN_SETTINGS 8000
 
+/* The licence notice of the launcher's version information ("LegalCopyright"); vesk-pack keeps it
+   in "Comments" when a vendor's copyright takes that place (tool/build_command.cpp). */
+#define VESK_LICENCE_NOTICE "Copyright (c) The Vesk authors. MIT License."
+
 /* The runtime-not-found dialog; its link shows "Download Page", or this address when that is not set. */
 #define VESK_DEFAULT_DOWNLOAD_PAGE "https://adoptium.net/"
 #define IDD_RUNTIME_NOT_FOUND 201

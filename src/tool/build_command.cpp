@@ -1,14 +1,18 @@
 #include "core/text.h"
 #include "pack/embedded_jar.h"
 #include "pack/icon_file.h"
+#include "pack/manifest.h"
 #include "pack/pe_image.h"
 #include "pack/resource_tree.h"
 #include "pack/settings_block.h"
 #include "pack/version_info.h"
+#include "resources/resource_ids.h"
 #include "tool/tool_commands.h"
 #include "tool/tool_files.h"
 #include "tool/tool_options.h"
 #include "tool/tool_output.h"
+
+#include <algorithm>
 
 namespace vesk::tool {
 
@@ -21,14 +25,23 @@ constexpr FixedText kBuildHelp =
     "itself is never changed; every other resource (messages, dialogs, manifest) is kept.\n"
     "\n"
     "  --icon FILE                the .ico file: every image in it becomes the main icon\n"
-    "  --file-version N.N.N.N     fixed file version (also the \"FileVersion\" string)\n"
-    "  --product-version N.N.N.N  fixed product version (also the \"ProductVersion\" string)\n"
+    "  --file-version N.N.N.N     fixed file version (also the \"FileVersion\" string and the\n"
+    "                             manifest's assembly version)\n"
+    "  --product-version N.N.N.N  fixed product version (also the \"ProductVersion\" string); by\n"
+    "                             default the file version, when that is given\n"
     "  --company TEXT             \"CompanyName\"\n"
-    "  --description TEXT         \"FileDescription\"\n"
-    "  --product-name TEXT        \"ProductName\"\n"
-    "  --copyright TEXT           \"LegalCopyright\"\n"
-    "  --original-filename TEXT   \"OriginalFilename\"\n"
-    "  --internal-name TEXT       \"InternalName\"\n"
+    "  --description TEXT         \"FileDescription\" (and the manifest's description)\n"
+    "  --product-name TEXT        \"ProductName\" (and the manifest's assembly name, made of its\n"
+    "                             letters, digits, \"-\" and \"_\")\n"
+    "  --copyright TEXT           \"LegalCopyright\"; the launcher's licence notice moves to\n"
+    "                             \"Comments\"\n"
+    "  --original-filename TEXT   \"OriginalFilename\"; by default the output's file name\n"
+    "  --internal-name TEXT       \"InternalName\"; by default the original file name without\n"
+    "                             its extension\n"
+    "  --dpi-awareness KIND       the manifest's DPI awareness: none (the default), system or\n"
+    "                             per-monitor-v2\n"
+    "  --execution-level LEVEL    the manifest's requested execution level: asInvoker (the\n"
+    "                             default), highestAvailable or requireAdministrator\n"
     "  --settings FILE            INI-style text (UTF-8) stored as the built-in settings block;\n"
     "                             needs --upgrade-code, the INI file's \"Upgrade Code\"\n"
     "  --upgrade-code CODE        printable ASCII, as the INI file states it\n"
@@ -43,13 +56,16 @@ constexpr FixedText kBuildHelp =
     "a malformed version number; more icons than the launcher has free numbers for; an upgrade code\n"
     "or key text that is not printable ASCII; a settings file that is not UTF-8; a jar that is not\n"
     "a zip.\n"
+    "The version information and the manifest name the product (or the output's name), never the\n"
+    "launcher; a \"CompanyName\", \"FileDescription\" or \"ProductName\" left as the launcher's own\n"
+    "is reported as a warning.\n"
     "Settings the launcher never reads from the block (the \"Product Information\" and \"Display\"\n"
     "sections, unknown sections and keys) are reported as warnings.\n";
 
-const std::set<std::string> kBuildOptions = {
-    "icon",      "file-version",      "product-version", "company",  "description",  "product-name",
-    "copyright", "original-filename", "internal-name",   "settings", "upgrade-code", "key-text",
-    "jar"};
+const std::set<std::string> kBuildOptions = {"icon",          "file-version",  "product-version", "company",
+                                             "description",   "product-name",  "copyright",       "original-filename",
+                                             "internal-name", "settings",      "upgrade-code",    "key-text",
+                                             "jar",           "dpi-awareness", "execution-level"};
 
 int refuse(const std::string& message) {
     writeLine(Stream::error, "vesk-pack build: " + message);
@@ -62,33 +78,128 @@ int misuse(const std::string& message) {
     return kToolMisused;
 }
 
-bool readVersionChanges(const CommandOptions& options, pack::VersionChanges& changes, std::string& error) {
-    const auto version = [&](const char* option, const char16_t* stringKey, std::optional<pack::VersionNumber>& out) {
-        if (!options.has(option))
-            return true;
-        pack::VersionNumber number{};
-        if (!pack::parseVersionNumber(options.value(option), number)) {
-            error = "--" + std::string(option) + " \"" + options.value(option) +
-                    "\" is not a version of one to four numbers from 0 to 65535 (such as 1.2.3.4)";
-            return false;
-        }
-        out = number;
-        changes.strings.emplace_back(stringKey, fromUtf8(options.value(option)));
+// The output's file name, and that name without its extension: the defaults of the names the
+// version information and the manifest give the executable.
+struct OutputName {
+    std::string file;
+    std::string stem;
+};
+
+OutputName outputName(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = file.rfind('.');
+    return {file, dot == std::string::npos || dot == 0 ? file : file.substr(0, dot)};
+}
+
+bool readVersionNumber(const CommandOptions& options, const char* option, std::optional<pack::VersionNumber>& out,
+                       std::string& error) {
+    if (!options.has(option))
         return true;
-    };
-    if (!version("file-version", u"FileVersion", changes.fileVersion) ||
-        !version("product-version", u"ProductVersion", changes.productVersion))
+    pack::VersionNumber number{};
+    if (!pack::parseVersionNumber(options.value(option), number)) {
+        error = "--" + std::string(option) + " \"" + options.value(option) +
+                "\" is not a version of one to four numbers from 0 to 65535 (such as 1.2.3.4)";
         return false;
+    }
+    out = number;
+    return true;
+}
+
+bool readVersionChanges(const CommandOptions& options, const OutputName& name, pack::VersionChanges& changes,
+                        std::string& error) {
+    // Without a version of its own, the product is at the file's version.
+    const char* productVersion = options.has("product-version") ? "product-version" : "file-version";
+    if (!readVersionNumber(options, "file-version", changes.fileVersion, error) ||
+        !readVersionNumber(options, productVersion, changes.productVersion, error))
+        return false;
+    if (options.has("file-version"))
+        changes.strings.emplace_back(u"FileVersion", fromUtf8(options.value("file-version")));
+    if (options.has(productVersion))
+        changes.strings.emplace_back(u"ProductVersion", fromUtf8(options.value(productVersion)));
     const std::pair<const char*, const char16_t*> strings[] = {{"company", u"CompanyName"},
                                                                {"description", u"FileDescription"},
                                                                {"product-name", u"ProductName"},
-                                                               {"copyright", u"LegalCopyright"},
-                                                               {"original-filename", u"OriginalFilename"},
-                                                               {"internal-name", u"InternalName"}};
+                                                               {"copyright", u"LegalCopyright"}};
     for (const auto& [option, key] : strings)
         if (options.has(option))
             changes.strings.emplace_back(key, fromUtf8(options.value(option)));
+    // Renamed executables keep telling their own names, not the launcher's. A stated original name
+    // is the file's name to be (the output may be a step before signing, Acme-unsigned.exe).
+    const OutputName original =
+        options.has("original-filename") ? outputName(options.value("original-filename")) : name;
+    changes.strings.emplace_back(u"OriginalFilename", fromUtf8(original.file));
+    changes.strings.emplace_back(
+        u"InternalName", fromUtf8(options.has("internal-name") ? options.value("internal-name") : original.stem));
+    // The MIT licence asks that its notice go wherever the launcher goes: a vendor's copyright
+    // takes "LegalCopyright", and the notice stays in "Comments".
+    const std::string notice = VESK_LICENCE_NOTICE;
+    if (options.has("copyright") && options.value("copyright").find(notice) == std::string::npos)
+        changes.requiredComment = fromUtf8(notice);
     return true;
+}
+
+bool readManifestChanges(const CommandOptions& options, const OutputName& name,
+                         const std::optional<pack::VersionNumber>& fileVersion, pack::ManifestChanges& changes,
+                         std::string& error) {
+    const std::string product = options.has("product-name") ? options.value("product-name") : name.stem;
+    changes.identityName = pack::assemblyIdentityName(fromUtf8(product));
+    if (changes.identityName.empty())
+        changes.identityName = pack::assemblyIdentityName(fromUtf8(name.stem));
+    if (changes.identityName.empty())
+        changes.identityName = "Application";
+    if (fileVersion)
+        changes.identityVersion = pack::versionText(*fileVersion);
+    changes.description = fromUtf8(options.has("description") ? options.value("description") : product);
+    if (options.has("dpi-awareness")) {
+        pack::DpiAwareness awareness{};
+        if (!pack::parseDpiAwareness(options.value("dpi-awareness"), awareness)) {
+            error =
+                "--dpi-awareness \"" + options.value("dpi-awareness") + "\" is none of none, system and per-monitor-v2";
+            return false;
+        }
+        changes.dpiAwareness = awareness;
+    }
+    if (options.has("execution-level")) {
+        pack::ExecutionLevel level{};
+        if (!pack::parseExecutionLevel(options.value("execution-level"), level)) {
+            error = "--execution-level \"" + options.value("execution-level") +
+                    "\" is none of asInvoker, highestAvailable and requireAdministrator";
+            return false;
+        }
+        changes.executionLevel = level;
+    }
+    return true;
+}
+
+bool hasManifest(const pack::ResourceTree& tree) {
+    return std::any_of(tree.resources.begin(), tree.resources.end(), [](const pack::Resource& resource) {
+        return resource.type == pack::ResourceName{pack::resource_type::manifest, {}} &&
+               resource.name == pack::ResourceName{1, {}};
+    });
+}
+
+// Names the version strings that still call the executable by the launcher's name.
+void warnAboutLauncherNames(const pack::ResourceTree& tree) {
+    pack::VersionSummary summary;
+    std::string error;
+    if (!pack::summarizeVersionResource(tree, summary, error))
+        return;
+    const std::pair<const char16_t*, const char*> named[] = {
+        {u"CompanyName", "company"}, {u"FileDescription", "description"}, {u"ProductName", "product-name"}};
+    for (const auto& [key, option] : named) {
+        const bool leftOver = std::any_of(summary.tables.begin(), summary.tables.end(), [&](const auto& table) {
+            return std::any_of(table.strings.begin(), table.strings.end(), [&](const auto& entry) {
+                std::string text = toUtf8(entry.second);
+                std::transform(text.begin(), text.end(), text.begin(),
+                               [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+                return entry.first == key && text.find("vesk") != std::string::npos;
+            });
+        });
+        if (leftOver)
+            writeLine(Stream::error,
+                      "vesk-pack build: warning: \"" + toUtf8(key) + "\" still names the launcher: give --" + option);
+    }
 }
 
 } // namespace
@@ -113,8 +224,11 @@ int runBuild(const ToolArguments& arguments) {
     if (sameFile(input, output))
         return refuse("the output would replace the launcher it is built from: name another file");
 
+    const OutputName name = outputName(output);
     pack::VersionChanges versionChanges;
-    if (!readVersionChanges(options, versionChanges, error))
+    pack::ManifestChanges manifestChanges;
+    if (!readVersionChanges(options, name, versionChanges, error) ||
+        !readManifestChanges(options, name, versionChanges.fileVersion, manifestChanges, error))
         return misuse(error);
     if (options.has("settings") && !pack::checkPassphrase("the upgrade code", options.value("upgrade-code"), error))
         return refuse(error);
@@ -139,9 +253,15 @@ int runBuild(const ToolArguments& arguments) {
         if (!pack::replaceMainIcon(tree, icons, error))
             return refuse(input + ": " + error);
     }
-    if ((versionChanges.fileVersion || versionChanges.productVersion || !versionChanges.strings.empty()) &&
-        !pack::changeVersionResource(tree, versionChanges, error))
+    if (!pack::changeVersionResource(tree, versionChanges, error))
         return refuse(input + ": " + error);
+    if (hasManifest(tree)) {
+        if (!pack::changeManifestResource(tree, manifestChanges, error))
+            return refuse(input + ": " + error);
+    } else if (manifestChanges.dpiAwareness || manifestChanges.executionLevel) {
+        return refuse(input + ": no application manifest to set the DPI awareness or execution level in");
+    }
+    warnAboutLauncherNames(tree);
     if (options.has("settings")) {
         pack::Bytes settingsFile;
         WideString settings;

@@ -1,9 +1,11 @@
-"""The release archive that scripts/release.sh builds: what a vendor downloads must hold both
-launcher builds, the tool for both systems, the samples, the licence and the vendor's guide as its
-README with every picture it shows, runnable as unpacked."""
+"""The release archive that scripts/release.sh builds: what a vendor downloads must hold the
+Windows launcher builds and the Linux launcher, the tool for Linux and both Windows builds, the
+samples, the licence and the README (the vendor's guide, when there is one, with its pictures),
+runnable as unpacked."""
 
 import os
 import re
+import shutil
 import stat
 import subprocess
 import tarfile
@@ -16,18 +18,30 @@ ROOT = Path(__file__).resolve().parents[2]
 VERSION = re.search(r"project\(Vesk VERSION ([0-9.]+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
 NAME = f"vesk-{VERSION}"
 RELEASE = ROOT / "build" / "release"
-GUIDE = ROOT / "docs" / "VENDOR-GUIDE.md"
 
+GUIDE = ROOT / "docs" / "VENDOR-GUIDE.md"
+README = GUIDE if GUIDE.is_file() else ROOT / "README.md"
+# The pictures the guide shows, at their paths relative to it.
+PICTURES = sorted({p for p in re.findall(r"\]\(([^)#]+\.(?:png|gif|jpg))\)", README.read_text())
+                   if not re.match(r"([a-z]+:|/|\.\./)", p)}) if README == GUIDE else []
+
+# Each file, and for an executable the pattern `file` must describe it with.
 EXPECTED = {
     "README.md": None,
     "LICENSE": None,
-    "launcher/vesk.exe": "PE32 executable (GUI) Intel 80386",
-    "launcher/vesk64.exe": "PE32+ executable (GUI) x86-64",
-    "tool/windows/vesk-pack.exe": "PE32 executable (console) Intel 80386",
-    "tool/linux/vesk-pack": "ELF 64-bit LSB",
+    "launcher/vesk.exe": r"PE32 executable \(GUI\) Intel 80386",
+    "launcher/vesk64.exe": r"PE32\+ executable \(GUI\) x86-64",
+    "launcher/linux/vesk": r"ELF 64-bit LSB (pie )?executable, x86-64",
+    "tool/windows/vesk-pack.exe": r"PE32 executable \(console\) Intel 80386",
+    "tool/windows64/vesk-pack.exe": r"PE32\+ executable \(console\) x86-64",
+    "tool/linux/vesk-pack": r"ELF 64-bit LSB (pie )?executable, x86-64",
     "sample/acme.ini": None,
     "sample/acme-settings.ini": None,
+    **{picture: None for picture in PICTURES},
 }
+# What the Linux launcher may ask the dynamic loader for: the C library's own parts, nothing else
+# (the C++ runtime is linked in, and the JVM library is loaded by its path at run time).
+GLIBC_LIBRARIES = {"libc.so.6", "libm.so.6", "libdl.so.2", "libpthread.so.0", "librt.so.1", "ld-linux-x86-64.so.2"}
 
 # Markdown links and pictures: [text](target) and ![text](target).
 LINK = re.compile(r"\]\(([^)\s]+)\)")
@@ -72,7 +86,10 @@ def test_holds_exactly_what_a_vendor_needs(unpacked):
     for name, kind in EXPECTED.items():
         if kind:
             described = subprocess.run(["file", "-b", unpacked / name], capture_output=True, text=True).stdout
-            assert described.startswith(kind), f"{name}: {described}"
+            assert re.match(kind, described), f"{name}: {described}"
+    assert (unpacked / "README.md").read_bytes() == README.read_bytes()
+    for picture in PICTURES:
+        assert (unpacked / picture).read_bytes() == (GUIDE.parent / picture).read_bytes(), picture
     assert "MIT License" in (unpacked / "LICENSE").read_text()
 
 
@@ -94,3 +111,38 @@ def test_linux_tool_runs_as_unpacked(unpacked):
     result = subprocess.run([unpacked / "tool/linux/vesk-pack", "--help"], capture_output=True, text=True)
     assert result.returncode == 0, result.stderr
     assert "build" in result.stdout and "explain" in result.stdout
+
+
+def needed_libraries(executable):
+    dynamic = subprocess.run(["readelf", "-d", executable], capture_output=True, text=True, check=True).stdout
+    return set(re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic))
+
+
+def test_linux_launcher_needs_nothing_beyond_the_c_library(unpacked):
+    needed = needed_libraries(unpacked / "launcher/linux/vesk")
+    assert "libc.so.6" in needed
+    assert needed <= GLIBC_LIBRARIES, f"the Linux launcher needs {sorted(needed - GLIBC_LIBRARIES)}"
+
+
+def test_linux_launcher_runs_the_sample_application_on_the_machines_jdk(unpacked, tmp_path):
+    """The launcher as unpacked, renamed and configured as a vendor would: it finds the machine's
+    JDK through "JRE Path", runs the sample application's jar with the arguments of its command
+    line and of "Cmd", and ends with the application's exit code."""
+    javac = shutil.which("javac")
+    assert javac, "javac is missing: scripts/setup.sh installs OpenJDK 17"
+    jdk_home = Path(os.path.realpath(javac)).parent.parent
+    classes = tmp_path / "classes"
+    subprocess.run([javac, "-d", classes, ROOT / "examples" / "hello" / "Hello.java"], check=True)
+    subprocess.run([jdk_home / "bin" / "jar", "--create", "--file", tmp_path / "hello.jar", "-C", classes, "."],
+                   check=True)
+    launcher = shutil.copy2(unpacked / "launcher/linux/vesk", tmp_path / "hello")
+    (tmp_path / "hello.ini").write_text(
+        "[Java Runtime Environment]\nMain Class=example.Hello\n"
+        f"JRE Path={jdk_home}\n[Application]\nCmd=--from-ini\n[Class Path]\nClass Path=hello.jar\n")
+    result = subprocess.run([launcher, "from the command line"], capture_output=True, text=True, timeout=120,
+                            cwd="/")
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.splitlines()[0] == "Hello from a Java application started by Vesk."
+    assert f"in {jdk_home}" in result.stdout
+    assert "Arguments (2):\n  [from the command line]\n  [--from-ini]\n" in result.stdout, result.stdout
+    assert "This line went to the standard error stream." in result.stderr

@@ -164,6 +164,35 @@ TEST(VersionInfo, ChangesVersionsAndStringsOfTheLauncherAndKeepsTheRest) {
     }
 }
 
+// The licence notice lands in every table's "Comments" exactly once, after what was there.
+TEST(VersionInfo, KeepsARequiredCommentInEveryTable) {
+    const std::pair<const char16_t*, std::u16string> cases[] = {
+        {nullptr, u"NOTICE"},
+        {u"", u"NOTICE"},
+        {u"Built by Acme.", u"Built by Acme. NOTICE"},
+        {u"Has the NOTICE already", u"Has the NOTICE already"},
+    };
+    for (const auto& [before, after] : cases) {
+        VersionBlock root{u"VS_VERSION_INFO", 0, Bytes(52, 0), {}};
+        writeU32(root.value, 0, 0xFEEF04BD);
+        VersionBlock strings{u"StringFileInfo", 1, {}, {{u"040904B0", 1, {}, {}}, {u"040704B0", 1, {}, {}}}};
+        root.children = {strings};
+        VersionChanges existing;
+        if (before)
+            existing.strings = {{u"Comments", before}};
+        VersionChanges changes;
+        changes.requiredComment = u"NOTICE";
+        VersionSummary summary;
+        std::string error;
+        ASSERT_TRUE(applyVersionChanges(root, existing, error) && applyVersionChanges(root, changes, error) &&
+                    summarizeVersionInfo(root, summary, error))
+            << error;
+        ASSERT_EQ(summary.tables.size(), 2u);
+        for (const auto& table : summary.tables)
+            EXPECT_EQ(table.strings, (decltype(table.strings){{u"Comments", after}})) << toUtf8(after);
+    }
+}
+
 // A text value cut off at an odd byte by its block's end (fuzzing found it): the reader keeps
 // whole UTF-16 units, so what it writes reads back the same.
 TEST(VersionInfo, ATextValueOfOddLengthReadsBackAfterWriting) {

@@ -1,12 +1,16 @@
 // The vesk-pack program itself: its refusals (message, exit code, nothing written, the input
 // untouched) and a whole build read back by its show command.
+#include "pack/manifest.h"
 #include "pack/pe_image.h"
+#include "pack/version_info.h"
 #include "pack_fixtures.h"
+#include "resources/resource_ids.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -138,6 +142,13 @@ TEST_F(PackTool, RefusesWhatItCannotHonourAndWritesNothing) {
         {"malformed version", launcher, {"--file-version", "1.2.x"}, 2, "--file-version \"1.2.x\""},
         {"settings without upgrade code", launcher, {"--settings", path("settings.ini")}, 2, "go together"},
         {"unknown option", launcher, {"--colour", "red"}, 2, "unknown option --colour"},
+        {"unknown DPI awareness", launcher, {"--dpi-awareness", "PerMonitorV2"}, 2, "none of none, system"},
+        {"unknown execution level", launcher, {"--execution-level", "admin"}, 2, "none of asInvoker"},
+        {"no manifest to set",
+         testing::imageWithResources(testing::resourceTable(0, {})),
+         {"--execution-level", "requireAdministrator"},
+         1,
+         "no application manifest"},
         {"option without value", launcher, {"--icon"}, 2, "needs a value"},
     };
     writeBytes(path("cut.ico"), Bytes(icon.begin(), icon.end() - 10));
@@ -247,6 +258,91 @@ TEST_F(PackTool, BuildsWhatShowReadsBackAndWarnsAboutUnreadSettings) {
     const ToolRun wrong = runTool({"show", output, "--upgrade-code", "{A-2}"});
     EXPECT_EQ(wrong.exitCode, 1);
     EXPECT_NE(wrong.output.find("does not unlock"), std::string::npos) << wrong.output;
+}
+
+// A branded launcher names the product and its own file: no version string but the licence
+// notice, and nothing in the manifest, still says "vesk"; explicit options win over the defaults.
+TEST_F(PackTool, BrandsWithoutTheLaunchersNames) {
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        return text;
+    };
+    const std::string notice = VESK_LICENCE_NOTICE;
+    const std::vector<std::string> brand = {"--company",    "Acme Ltd",       "--description",
+                                            "Acme Planner", "--product-name", "Acme Planner"};
+    const struct {
+        const char* what;
+        std::vector<std::string> options;
+        std::map<std::u16string, std::u16string> strings; // expected values
+        std::optional<VersionNumber> productVersion;      // unset: the launcher's own
+        const char* identity;
+    } cases[] = {
+        {"defaults from the output and the file version",
+         {"--file-version", "2.1", "--copyright", "(c) 2026 Acme"},
+         {{u"InternalName", u"app"},
+          {u"OriginalFilename", u"app.exe"},
+          {u"ProductVersion", u"2.1"},
+          {u"FileVersion", u"2.1"},
+          {u"LegalCopyright", u"(c) 2026 Acme"},
+          {u"Comments", fromUtf8(notice)}},
+         VersionNumber{2, 1, 0, 0},
+         "name=\"Acme.Planner\" version=\"2.1.0.0\""},
+        {"the internal name from a stated original name",
+         {"--original-filename", "Acme.exe"},
+         {{u"InternalName", u"Acme"}, {u"OriginalFilename", u"Acme.exe"}, {u"LegalCopyright", fromUtf8(notice)}},
+         std::nullopt,
+         "name=\"Acme.Planner\""},
+        {"explicit options win",
+         {"--file-version", "2.1", "--product-version", "3", "--internal-name", "planner", "--original-filename",
+          "Planner.exe", "--copyright", "(c) 2026 Acme. " + notice},
+         {{u"InternalName", u"planner"},
+          {u"OriginalFilename", u"Planner.exe"},
+          {u"ProductVersion", u"3"},
+          {u"LegalCopyright", fromUtf8("(c) 2026 Acme. " + notice)}},
+         VersionNumber{3, 0, 0, 0},
+         "name=\"Acme.Planner\" version=\"2.1.0.0\""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"build", input, output};
+        arguments.insert(arguments.end(), brand.begin(), brand.end());
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ToolRun built = runTool(arguments);
+        ASSERT_EQ(built.exitCode, 0) << c.what << ": " << built.output;
+        EXPECT_EQ(built.output.find("warning"), std::string::npos) << c.what << ": " << built.output;
+
+        const Bytes result = readBytes(output);
+        PeImage image;
+        ResourceTree tree;
+        VersionSummary summary;
+        std::string error;
+        ASSERT_TRUE(readPeImage(result, image, error) && readResourceTree(result, image, tree, error) &&
+                    summarizeVersionResource(tree, summary, error))
+            << error;
+        EXPECT_EQ(summary.productVersion, c.productVersion.value_or(summary.productVersion)) << c.what;
+        ASSERT_EQ(summary.tables.size(), 1u);
+        std::map<std::u16string, std::u16string> strings(summary.tables[0].strings.begin(),
+                                                         summary.tables[0].strings.end());
+        for (const auto& [key, value] : c.strings)
+            EXPECT_EQ(strings[key], value) << c.what << ": " << toUtf8(key);
+        for (const auto& [key, value] : strings) // the licence notice is the one place the name stays
+            EXPECT_TRUE(toUtf8(value).find(notice) != std::string::npos ||
+                        lower(toUtf8(value)).find("vesk") == std::string::npos)
+                << c.what << ": " << toUtf8(key);
+        const Resource* manifest = tree.find({resource_type::manifest, {}}, {1, {}}, 0x409);
+        ASSERT_NE(manifest, nullptr);
+        const std::string xml(manifest->data.begin(), manifest->data.end());
+        EXPECT_EQ(lower(xml).find("vesk"), std::string::npos) << c.what << ":\n" << xml;
+        EXPECT_NE(xml.find(c.identity), std::string::npos) << c.what << ":\n" << xml;
+        EXPECT_NE(xml.find("<description>Acme Planner</description>"), std::string::npos) << xml;
+    }
+
+    // Left unbranded, the names that still say "Vesk" are each pointed out.
+    const ToolRun plain = runTool({"build", input, output, "--file-version", "1.0"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.output;
+    for (const char* option : {"--company", "--description", "--product-name"})
+        EXPECT_NE(plain.output.find(std::string("still names the launcher: give ") + option), std::string::npos)
+            << plain.output;
 }
 
 // Text from the image (version strings, the block's settings) and from the command line reaches

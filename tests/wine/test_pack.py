@@ -5,6 +5,7 @@ runs from its built-in block, signed or not."""
 
 import hashlib
 import json
+import re
 import shutil
 import struct
 import subprocess
@@ -29,6 +30,10 @@ BUILD_OPTIONS = ["--file-version", "4.5.6.7", "--product-version", "4.5", "--com
                  "--description", STRINGS["FileDescription"], "--product-name", STRINGS["ProductName"],
                  "--copyright", STRINGS["LegalCopyright"], "--original-filename", STRINGS["OriginalFilename"]]
 SETTINGS = "[Java Runtime Environment]\nMain Class=app.Main\n\n[Application]\nFailure Check=Yes\n"
+LICENCE_NOTICE = "Copyright (c) The Vesk authors. MIT License."
+# Every string the launcher's version information holds, and the one a vendor's copyright adds.
+VERSION_KEYS = ["CompanyName", "FileDescription", "FileVersion", "InternalName", "LegalCopyright", "OriginalFilename",
+                "ProductName", "ProductVersion", "Comments"]
 
 
 def icon_file(path):
@@ -86,6 +91,16 @@ def build(wine, tool, launcher, output, *options):
     return output
 
 
+def version_strings(wine, exe):
+    """The version strings the system's version functions give for the launcher's keys."""
+    found = {}
+    for key in VERSION_KEYS:
+        result = wine.wine(wine.tool("strings"), "version", wine.to_windows(exe), key, check=False)
+        if result.returncode == 0:
+            found[key] = result.stdout.decode("utf-8").removesuffix("\n")
+    return found
+
+
 def dump(wine, exe):
     result = wine.wine(wine.tool("resources"), "dump", wine.to_windows(exe))
     return [json.loads(line) for line in result.stdout.decode().splitlines()]
@@ -102,13 +117,20 @@ def test_the_loader_reads_what_the_tool_wrote(wine, tmp_path, tool, build_name):
                 *BUILD_OPTIONS, "--settings", tmp_path / "settings.ini", "--upgrade-code", UPGRADE_CODE)
     strings = wine.tool("strings")
 
-    # The messages and the manifest are those of the launcher it was built from.
-    for what in (("table", 200, 240), ("manifest",)):
-        assert (wine.wine(strings, what[0], wine.to_windows(exe), *what[1:]).stdout ==
-                wine.wine(strings, what[0], wine.to_windows(original), *what[1:]).stdout), what[0]
+    # The messages are those of the launcher it was built from; its manifest differs in the
+    # product's identity and description only.
+    assert (wine.wine(strings, "table", wine.to_windows(exe), 200, 240).stdout ==
+            wine.wine(strings, "table", wine.to_windows(original), 200, 240).stdout)
+    manifest = wine.wine(strings, "manifest", wine.to_windows(exe)).stdout.decode()
+    launcher_manifest = wine.wine(strings, "manifest", wine.to_windows(original)).stdout.decode()
+    launcher_manifest = re.sub(r'(<assemblyIdentity type="win32" name=")Vesk.Launcher(" version=")[0-9.]+',
+                               r"\g<1>Planner\g<2>4.5.6.7", launcher_manifest, count=1)
+    launcher_manifest = re.sub(r"<description>[^<]*", "<description>Acme Planner", launcher_manifest)
+    assert manifest == launcher_manifest
 
-    for name, value in {**STRINGS, "FileVersion": "4.5.6.7", "ProductVersion": "4.5", "InternalName": "vesk"}.items():
-        assert wine.wine(strings, "version", wine.to_windows(exe), name).stdout.decode("utf-8") == value + "\n", name
+    expected = {**STRINGS, "FileVersion": "4.5.6.7", "ProductVersion": "4.5", "InternalName": "planner",
+                "Comments": LICENCE_NOTICE}
+    assert version_strings(wine, exe) == expected
 
     for size, (red, green, blue) in ICON_COLOURS.items():
         loaded = json.loads(wine.wine(strings, "icon", wine.to_windows(exe), 1, size).stdout)
@@ -121,6 +143,38 @@ def test_the_loader_reads_what_the_tool_wrote(wine, tmp_path, tool, build_name):
     key_text = decipher(UPGRADE_CODE, found[9000]).decode("utf-16-le")
     assert key_text.isascii() and key_text.isprintable() and len(key_text) >= 16
     assert decipher(key_text, found[8000]).decode("utf-16-le") == SETTINGS.replace("\n", "\r\n")
+
+
+# (options, the context's run level: 1 as invoker, 2 highest available, 3 administrator; dpiAware; dpiAwareness)
+MANIFEST_CASES = [
+    ([], 1, None, None),
+    (["--dpi-awareness", "system", "--execution-level", "highestAvailable"], 2, "true", None),
+    (["--dpi-awareness", "per-monitor-v2", "--execution-level", "requireAdministrator"], 3, "true/pm",
+     "PerMonitorV2, PerMonitor"),
+]
+
+
+@pytest.mark.parametrize("tool, build_name", [("host", "i686"), ("windows", "x86_64")])
+@pytest.mark.parametrize("options, run_level, dpi_aware, dpi_awareness", MANIFEST_CASES)
+def test_a_branded_launcher_carries_no_launcher_name(wine, tmp_path, tool, build_name, options, run_level, dpi_aware,
+                                                     dpi_awareness):
+    """What the system reads of a branded launcher: the version strings and the activation context
+    the loader makes of its manifest name the product, the licence notice stays in "Comments", and
+    the manifest asks for the chosen execution level and DPI awareness."""
+    exe = build(wine, tool, launchers(wine)[build_name], tmp_path / "Acme Planner.exe", *BUILD_OPTIONS, *options)
+    strings = version_strings(wine, exe)
+    assert strings.pop("Comments") == LICENCE_NOTICE
+    assert set(strings) == set(VERSION_KEYS) - {"Comments"}
+    assert not [key for key, value in strings.items() if "vesk" in value.lower()], strings
+
+    manifest = wine.wine(wine.tool("strings"), "manifest", wine.to_windows(exe)).stdout.decode()
+    assert "vesk" not in manifest.lower(), manifest
+    assert 'name="Microsoft.Windows.Common-Controls"' in manifest
+    context = json.loads(wine.wine(wine.tool("strings"), "actctx", wine.to_windows(exe)).stdout)
+    assert context["identity"].startswith('Planner,'), context
+    assert 'version="4.5.6.7"' in context["identity"], context
+    assert (context["runLevel"], context["uiAccess"]) == (run_level, 0)
+    assert (context["dpiAware"], context["dpiAwareness"]) == (dpi_aware, dpi_awareness)
 
 
 @pytest.mark.parametrize("build_name", ["i686", "x86_64"])
@@ -182,6 +236,14 @@ def test_launches_main_with_the_blocks_main_class_and_options(hosting):
     assert (run.exit_code, run.boxes) == (0, [])
     assert run.java("main")[0]["class"] == APP_CLASS
     assert "-Dfrom.block=1" in run.options
+
+
+def test_a_launcher_with_a_rewritten_manifest_still_runs(hosting):
+    """The loader takes the product's identity, per-monitor awareness and the administrator's level."""
+    run = hosting.run(_block_launcher(hosting, options=[*BUILD_OPTIONS, "--dpi-awareness", "per-monitor-v2",
+                                                        "--execution-level", "requireAdministrator"]))
+    assert (run.exit_code, run.boxes) == (0, [])
+    assert run.java("main")[0]["class"] == APP_CLASS
 
 
 def test_the_ini_file_overrides_the_block_and_its_append_section_extends_it(hosting):

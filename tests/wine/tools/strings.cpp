@@ -3,6 +3,9 @@
 //   strings.exe table <module> <first> <last>   one JSON line per number: {"id":n,"text":"..."|null}
 //   strings.exe version <module> <name>         a version resource string, e.g. ProductName
 //   strings.exe manifest <module>               the manifest resource (#1), as stored
+//   strings.exe actctx <module>                 the activation context the system makes of manifest #1:
+//                                               {"identity":"...","runLevel":n,"uiAccess":n,
+//                                                "dpiAware":"..."|null,"dpiAwareness":"..."|null}
 //   strings.exe icon <module> <id> <size>       the icon the loader makes of group <id> at <size>:
 //                                               {"width":w,"height":h,"pixels":["rrggbbaa",...]}
 //
@@ -106,6 +109,56 @@ int manifest(const wchar_t* path) {
     return 0;
 }
 
+// A setting of the context's windowsSettings, as the system reads it; null when it is not declared.
+std::string contextSetting(HANDLE context, const wchar_t* space, const wchar_t* name) {
+    wchar_t value[256] = {};
+    SIZE_T written = 0;
+    if (!QueryActCtxSettingsW(0, context, space, name, value, 256, &written))
+        return "null";
+    return tool_support::jsonString(tool_support::toUtf8(value, static_cast<int>(wcslen(value))));
+}
+
+int activationContext(const wchar_t* path) {
+    ACTCTXW request{};
+    request.cbSize = sizeof request;
+    request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    request.lpSource = path;
+    request.lpResourceName = MAKEINTRESOURCEW(1);
+    HANDLE context = CreateActCtxW(&request);
+    if (context == INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "strings: no activation context from %ls: %lu\n", path,
+                     static_cast<unsigned long>(GetLastError()));
+        return 1;
+    }
+    ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION runLevel{};
+    DWORD index = 1; // the manifest's own assembly
+    SIZE_T needed = 0;
+    QueryActCtxW(0, context, &index, AssemblyDetailedInformationInActivationContext, nullptr, 0, &needed);
+    std::string detail(needed, '\0');
+    const bool known = QueryActCtxW(0, context, nullptr, RunlevelInformationInActivationContext, &runLevel,
+                                    sizeof runLevel, nullptr) &&
+                       needed &&
+                       QueryActCtxW(0, context, &index, AssemblyDetailedInformationInActivationContext, detail.data(),
+                                    needed, &needed);
+    if (!known) {
+        std::fprintf(stderr, "strings: the context of %ls tells nothing: %lu\n", path,
+                     static_cast<unsigned long>(GetLastError()));
+        ReleaseActCtx(context);
+        return 1;
+    }
+    const auto* assembly = reinterpret_cast<const ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION*>(detail.data());
+    const wchar_t* identity = assembly->lpAssemblyEncodedAssemblyIdentity;
+    emit("{\"identity\":" +
+         tool_support::jsonString(identity ? tool_support::toUtf8(identity, static_cast<int>(wcslen(identity))) : "") +
+         ",\"runLevel\":" + std::to_string(runLevel.RunLevel) + ",\"uiAccess\":" + std::to_string(runLevel.UiAccess) +
+         ",\"dpiAware\":" +
+         contextSetting(context, L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware") +
+         ",\"dpiAwareness\":" +
+         contextSetting(context, L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness") + "}\n");
+    ReleaseActCtx(context);
+    return 0;
+}
+
 int icon(const wchar_t* path, unsigned id, int size) {
     HMODULE module = loadAsData(path);
     if (!module)
@@ -151,6 +204,7 @@ int usage() {
     std::fprintf(stderr, "usage: strings.exe table <module> <first> <last>\n"
                          "       strings.exe version <module> <name>\n"
                          "       strings.exe manifest <module>\n"
+                         "       strings.exe actctx <module>\n"
                          "       strings.exe icon <module> <id> <size>\n");
     return 2;
 }
@@ -167,6 +221,8 @@ int wmain(int argc, wchar_t** argv) {
         return version(argv[2], argv[3]);
     if (command == L"manifest" && argc == 3)
         return manifest(argv[2]);
+    if (command == L"actctx" && argc == 3)
+        return activationContext(argv[2]);
     if (command == L"icon" && argc == 5)
         return icon(argv[2], std::wcstoul(argv[3], nullptr, 10), static_cast<int>(std::wcstol(argv[4], nullptr, 10)));
     return usage();
