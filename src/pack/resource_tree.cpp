@@ -469,8 +469,8 @@ bool writeResourceTree(Bytes& file, const ResourceTree& tree, std::string& error
     Bytes relocationBytes;
     if (moved) {
         imageSize = alignUp(relocationRva + std::max(moved->virtualSize, moved->sizeOfRawData), image.sectionAlignment);
-        relocationBytes.assign(file.begin() + moved->pointerToRawData,
-                               file.begin() + moved->pointerToRawData + moved->sizeOfRawData);
+        relocationBytes.assign(file.data() + moved->pointerToRawData,
+                               file.data() + moved->pointerToRawData + moved->sizeOfRawData);
     }
     if (place.rawOffset + rawSize + relocationBytes.size() > 0xFFFFFFFFull || imageSize > 0xFFFFFFFFull)
         return fail(error, "the resources would make the image too large");
