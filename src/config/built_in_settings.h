@@ -21,6 +21,9 @@ class BuiltInSettings : public SettingsSource {
 
     WideString getValue(const WideString& section, const WideString& key) const override;
 
+    // No section at all: every lookup misses.
+    bool empty() const { return sections_.empty(); }
+
   private:
     struct Pair {
         WideString key;

@@ -66,6 +66,9 @@ bool findPrivateRuntime(const LaunchContext& context, WideString& folder) {
 }
 
 bool resolveConfiguredRuntime(LaunchContext& context) {
+    if (trace::enabled() && !isRootedPath(context.jrePath, nativePathStyle))
+        trace::line({u"JRE Path ", context.jrePath, u": relative, so it names ",
+                     platform::absolutePath(context.jrePath), u" from the current directory"});
     const WideString folder = withTrailingSeparator(context.jrePath);
     context.jvmLibraryPath = findJvmLibrary(folder, context.vmType).path;
     if (context.jvmLibraryPath.empty()) {
