@@ -23,7 +23,11 @@ int main(int argc, char** argv) {
         fprintf(stderr, "%s\n", dlerror());
         return 2;
     }
-    CreateJavaVM createJavaVM = (CreateJavaVM)dlsym(library, "JNI_CreateJavaVM");
+    // ISO C has no conversion from an object pointer to a function pointer: copy the bits, as POSIX
+    // allows for what dlsym returns.
+    CreateJavaVM createJavaVM;
+    void* symbol = dlsym(library, "JNI_CreateJavaVM");
+    memcpy(&createJavaVM, &symbol, sizeof createJavaVM);
     if (!createJavaVM)
         return 2;
 

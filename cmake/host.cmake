@@ -18,6 +18,8 @@ endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 
+# Everything built here is the product or a host test of it: all of it takes the strict warnings.
+add_compile_options(${VESK_STRICT_WARNINGS})
 add_subdirectory(src)
 add_subdirectory(bench)
 if(BUILD_TESTING)

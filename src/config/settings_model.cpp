@@ -2,6 +2,7 @@
 
 #include "config/built_in_block.h"
 #include "config/file_locations.h"
+#include "config/remembered_runtime.h"
 #include "config/runtime_settings.h"
 #include "config/settings_store.h"
 #include "config/split_text.h"
@@ -38,21 +39,23 @@ JavaVersion upperBoundOf(const WideString& value) {
     return bound;
 }
 
-// On the NT family a non-service launcher keeps "JRE Path" in its per-user copy once that exists.
-WideString configuredRuntimeFolder(const LaunchContext& context, const SettingsStore& store,
-                                   const WideString& executablePath) {
-    if (isNtPlatform() && !context.isService) {
-        WideString perUser = perUserIniFile(context, executablePath, false);
-        if (!perUser.empty() && platform::fileExists(perUser)) {
-            WideString folder = IniFileSettings(perUser).getValue(section::javaRuntimeEnvironment, key::jrePath);
-            if (trace::enabled())
-                traceSetting(section::javaRuntimeEnvironment, key::jrePath, folder,
-                             u"from the per-user copy " + perUser);
-            return folder;
-        }
-        trace::line({u"per-user copy ", perUser, u": none"});
-    }
-    return store.getValue(section::javaRuntimeEnvironment, key::jrePath);
+// Says why a block the executable holds was not unlocked: every value it holds is then missing,
+// and the launch fails with a message about the first one ("Main Class") that names no cause.
+void traceBuiltInBlock(BuiltInBlockState state, const WideString& iniPath, const WideString& upgradeCode) {
+    if (!trace::enabled())
+        return;
+    if (state == BuiltInBlockState::none)
+        trace::line({u"built-in block: none"});
+    else if (state == BuiltInBlockState::unlocked)
+        trace::line({u"built-in block: present, unlocked by the Upgrade Code"});
+    else if (!platform::fileExists(iniPath))
+        trace::line({u"built-in block: present but locked: there is no INI file to give the Upgrade Code"});
+    else if (upgradeCode.empty())
+        trace::line({u"built-in block: present but locked: the INI file has no \"Upgrade Code\" in section [",
+                     section::productInformation, u"]"});
+    else
+        trace::line({u"built-in block: present but locked: the Upgrade Code ", upgradeCode,
+                     u" does not decipher it to settings (not the code it was built with)"});
 }
 
 } // namespace
@@ -92,10 +95,9 @@ bool readLaunchSettingsFrom(LaunchContext& context, const WideString& iniPath, c
     context.upgradeCode = productValue(key::upgradeCode);
     context.productName = productValue(key::productName);
 
-    const WideString builtInText = loadBuiltInSettingsText(context);
-    trace::line(
-        {u"built-in block: ", builtInText.empty() ? u"none (or not deciphered with this Upgrade Code)" : u"present"});
-    const SettingsStore store(iniPath, builtInText);
+    const BuiltInBlock block = loadBuiltInBlock(context);
+    traceBuiltInBlock(block.state, iniPath, context.upgradeCode);
+    const SettingsStore store(iniPath, block.text);
     auto runtimeValue = [&](const char16_t* name) { return store.getValue(section::javaRuntimeEnvironment, name); };
     auto applicationValue = [&](const char16_t* name) { return store.getValue(section::application, name); };
 

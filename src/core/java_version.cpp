@@ -28,7 +28,7 @@ bool JavaVersion::parse(const WideString& text, std::int32_t fill) {
     if (position == WideString::npos)
         return false;
 
-    int group = 0;
+    std::size_t group = 0;
     for (;;) {
         std::int64_t value = 0;
         while (position < text.size() && isDigit(text[position])) {
@@ -46,14 +46,14 @@ bool JavaVersion::parse(const WideString& text, std::int32_t fill) {
         if (++group == 4)
             break; // a fifth group exists; it is counted, not stored
     }
-    count = group + 1;
-    for (int i = count; i < 4; ++i)
+    count = static_cast<std::int32_t>(group + 1);
+    for (std::size_t i = group + 1; i < numbers.size(); ++i)
         numbers[i] = fill;
     return true;
 }
 
 int JavaVersion::compare(const JavaVersion& a, const JavaVersion& b) {
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < a.numbers.size(); ++i)
         if (a.numbers[i] != b.numbers[i])
             return a.numbers[i] < b.numbers[i] ? -1 : 1;
     return 0;
@@ -70,25 +70,26 @@ bool JavaVersion::isAny(const JavaVersion& version) {
 bool JavaVersion::matches(const JavaVersion& pattern, const JavaVersion& version) {
     if (sameNumbers(pattern, version))
         return true;
-    int significant = 4;
+    std::size_t significant = pattern.numbers.size();
     while (significant > 0 && pattern.numbers[significant - 1] == 0)
         --significant;
-    for (int i = 0; i < significant; ++i)
+    for (std::size_t i = 0; i < significant; ++i)
         if (pattern.numbers[i] != version.numbers[i])
             return false;
     return true;
 }
 
 WideString JavaVersion::toText(const JavaVersion& version) {
-    int last = 3;
-    while (last >= 0 && (version.numbers[last] == 0 || version.numbers[last] == noBound))
-        --last;
-    if (last < 0)
+    // One past the last number that is neither 0 nor the filler; at least two numbers are written.
+    std::size_t end = version.numbers.size();
+    while (end > 0 && (version.numbers[end - 1] == 0 || version.numbers[end - 1] == noBound))
+        --end;
+    if (end == 0)
         return u"0.0.0.0";
-    if (last == 0)
-        last = 1;
+    if (end == 1)
+        end = 2;
     WideString text;
-    for (int i = 0; i <= last; ++i) {
+    for (std::size_t i = 0; i < end; ++i) {
         if (i > 0)
             text += u'.';
         text += decimalText(version.numbers[i]);

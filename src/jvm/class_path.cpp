@@ -107,7 +107,7 @@ bool assembleJvmOptions(LaunchContext& context) {
     WideString iniPath;
     if (!findIniFile(context, iniPath))
         return false;
-    const SettingsStore store(iniPath, loadBuiltInSettingsText(context));
+    const SettingsStore store(iniPath, loadBuiltInBlock(context).text);
 
     const WideString classPath = buildClassPath(context, store);
     if (classPath.empty()) {

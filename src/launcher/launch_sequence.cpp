@@ -1,8 +1,8 @@
 #include "launcher/launch_sequence.h"
 
 #include "config/file_locations.h"
+#include "config/remembered_runtime.h"
 #include "config/settings_model.h"
-#include "config/settings_store.h"
 #include "instance/instance_channel.h"
 #include "jvm/class_path.h"
 #include "jvm/java_host.h"
@@ -15,6 +15,7 @@
 #include "runtime/runtime_not_found_dialog.h"
 #include "runtime/runtime_selection.h"
 #include "shared/launch_context.h"
+#include "shared/launcher_location.h"
 #include "shared/trace.h"
 #include "splash/splash_screen.h"
 #include "splash/splash_window.h"
@@ -60,8 +61,13 @@ bool explainLaunch(LaunchContext& context, StringList arguments) {
         return false;
     if (context.singleInstance)
         trace::line({u"single instance: asked for (a later instance hands its arguments to the first one)"});
-    if (context.overrideWorkingDir)
+    if (context.overrideWorkingDir) {
         trace::line({u"working directory: the launcher's folder"});
+        // The launch would make that folder current before the search; this process does not.
+        WideString executable;
+        if (getModulePath(context, executable) && !context.jrePath.empty())
+            context.jrePath = besideLauncher(context.jrePath, executable, launcherPathStyle(context));
+    }
     if (!discoverRuntime(context)) {
         trace::line({u"no runtime found: the launch would show the runtime-not-found dialog"});
         return false;
@@ -116,22 +122,6 @@ void endLaunch(LaunchContext& context) {
 
 std::int32_t startPairProduct(const LaunchContext& context) {
     return platform::startProgram(context.pairProduct, context.pairReturnCode);
-}
-
-void rememberRuntimeFolder(const LaunchContext& context, const WideString& runtimeFolder) {
-    WideString launcherIni;
-    if (!findIniFile(context, launcherIni))
-        return;
-    trace::line({u"runtime chosen by the user: remembered as JRE Path ", runtimeFolder});
-    if (isNtPlatform() && !context.isService) {
-        writeSetting(launcherPerUserIniFile(context, true), section::javaRuntimeEnvironment, key::jrePath,
-                     runtimeFolder);
-        if (!context.pairProduct.empty())
-            writeSetting(perUserIniFile(context, context.pairProduct, true), section::javaRuntimeEnvironment,
-                         key::jrePath, runtimeFolder);
-        return;
-    }
-    writeSetting(launcherIni, section::javaRuntimeEnvironment, key::jrePath, runtimeFolder);
 }
 
 } // namespace vesk

@@ -31,9 +31,4 @@ void endLaunch(LaunchContext& context);
 // "Pair Return Code" asks to wait for it.
 std::int32_t startPairProduct(const LaunchContext& context);
 
-// Remembers the runtime folder the user chose as "JRE Path": in the per-user copies on the NT
-// family (for the pair product too), else in the INI beside the executable. Called once the
-// chosen JVM library has loaded, or at once when the choice starts the pair product.
-void rememberRuntimeFolder(const LaunchContext& context, const WideString& runtimeFolder);
-
 } // namespace vesk

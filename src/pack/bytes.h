@@ -31,7 +31,7 @@ inline void writeU16(Bytes& data, std::size_t offset, std::uint16_t value) {
     data[offset + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 inline void writeU32(Bytes& data, std::size_t offset, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
         data[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 

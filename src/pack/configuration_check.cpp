@@ -1,6 +1,7 @@
 #include "pack/configuration_check.h"
 
 #include "config/block_text.h"
+#include "config/built_in_block.h"
 #include "config/built_in_settings.h"
 #include "config/settings_model.h"
 #include "config/settings_store.h"
@@ -129,10 +130,7 @@ class Checker {
             return;
         }
         const DecipheredBlock deciphered = decipherSettingsBlock(*input_.resources, platform::toAnsi(upgradeCode));
-        const bool unlocked =
-            !deciphered.keyText.empty() && std::all_of(deciphered.keyText.begin(), deciphered.keyText.end(),
-                                                       [](char16_t c) { return c >= 0x20 && c <= 0x7E; });
-        if (!unlocked) {
+        if (!isUnlockedBlockText(deciphered.settings)) {
             add(Severity::error, input_.iniName, lineOfIniKey(section::productInformation, key::upgradeCode),
                 section::productInformation, key::upgradeCode,
                 "it does not unlock the built-in settings block of " + input_.executableName +

@@ -87,7 +87,7 @@ bool readIconFile(const Bytes& file, std::vector<IconImage>& images, std::string
         image.colorCount = file[entry + 2];
         image.planes = readU16(file, entry + 4);
         image.bitCount = readU16(file, entry + 6);
-        image.data.assign(file.begin() + offset, file.begin() + offset + size);
+        image.data.assign(file.data() + offset, file.data() + offset + size);
         if (!isPng(image.data) && !isDib(image.data)) {
             images.clear();
             return fail(error, "damaged icon file (" + which(i) + " is neither a PNG nor a bitmap)");

@@ -26,8 +26,8 @@ Bytes utf16LeBytes(const WideString& text) {
 bool checkPassphrase(const std::string& what, const std::string& text, std::string& error) {
     if (text.empty())
         return fail(error, what + " is empty");
-    for (unsigned char c : text)
-        if (c < 0x20 || c > 0x7E)
+    for (const char c : text)
+        if (const auto code = static_cast<unsigned char>(c); code < 0x20 || code > 0x7E)
             return fail(error, what + " must be printable ASCII: the launcher's ANSI conversion would not give "
                                       "other characters back unchanged on every code page");
     if (text.front() == ' ' || text.back() == ' ' || (text.size() >= 2 && text.front() == '"' && text.back() == '"'))

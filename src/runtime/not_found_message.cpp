@@ -11,7 +11,7 @@ namespace {
 // written 17.65535. Written as zeros, the fillers read 17.0, as "11" reads 11.0 as a lower bound.
 WideString boundText(JavaVersion bound) {
     constexpr std::int32_t filler = 65535;
-    for (int i = 3; i > 0 && bound.numbers[i] == filler; --i)
+    for (std::size_t i = bound.numbers.size() - 1; i > 0 && bound.numbers[i] == filler; --i)
         bound.numbers[i] = 0;
     return JavaVersion::toText(bound);
 }

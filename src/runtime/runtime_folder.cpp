@@ -77,7 +77,17 @@ bool findPrivateRuntime(const LaunchContext& context, WideString& folder) {
 
 bool resolveConfiguredRuntime(LaunchContext& context) {
     const RuntimeLayout& layout = launcherRuntimeLayout(context);
-    const WideString folder = withTrailingSeparator(context.jrePath, launcherPathStyle(context));
+    const PathStyle style = launcherPathStyle(context);
+    if (trace::enabled() && !isRootedPath(context.jrePath, style)) {
+        if (style == nativePathStyle)
+            trace::line({u"JRE Path ", context.jrePath, u": relative: from the current directory it names ",
+                         platform::absolutePath(context.jrePath)});
+        else // a Windows launcher explained elsewhere: the launch's current directory is not known here
+            trace::line({u"JRE Path ", context.jrePath,
+                         u": relative: it names a folder of the current directory the "
+                         u"launch starts in"});
+    }
+    const WideString folder = withTrailingSeparator(context.jrePath, style);
     context.jvmLibraryPath = findJvmLibrary(folder, context.vmType, layout).path;
     if (context.jvmLibraryPath.empty()) {
         if (trace::enabled())

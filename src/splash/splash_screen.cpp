@@ -2,12 +2,14 @@
 
 #include "config/file_locations.h"
 #include "config/settings_model.h"
+#include "config/settings_store.h"
 #include "platform/files.h"
 #include "platform/locale.h"
 #include "platform/module.h"
 #include "platform/profile.h"
 #include "shared/launch_context.h"
 #include "shared/launcher_location.h"
+#include "shared/trace.h"
 #include "splash/splash_window.h"
 
 namespace vesk {
@@ -93,11 +95,15 @@ bool startSplash(LaunchContext& context) {
     WideString executable;
     getModulePath(context, executable); // had a moment ago, for the INI file's path
     // Straight from the INI file: the built-in settings have no say in the splash.
-    context.splashImage = besideLauncher(platform::readProfileString(iniPath, section::display, key::splashScreen),
-                                         executable, nativePathStyle);
-    context.splashShadow = platform::readProfileString(iniPath, section::display, key::splashScreenShadow);
-    const WideString preferNative =
-        platform::readProfileString(iniPath, section::display, key::preferNativeSplashScreen);
+    const auto displayValue = [&](const char16_t* name) {
+        WideString value = platform::readProfileString(iniPath, section::display, name);
+        if (trace::enabled())
+            traceSetting(section::display, name, value, value.empty() ? u"not set" : u"from the INI file");
+        return value;
+    };
+    context.splashImage = besideLauncher(displayValue(key::splashScreen), executable, nativePathStyle);
+    context.splashShadow = displayValue(key::splashScreenShadow);
+    const WideString preferNative = displayValue(key::preferNativeSplashScreen);
     if (context.splashImage.empty())
         return true;
 

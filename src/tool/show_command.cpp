@@ -1,3 +1,4 @@
+#include "config/built_in_block.h"
 #include "config/split_text.h"
 #include "core/text.h"
 #include "pack/pe_image.h"
@@ -83,15 +84,6 @@ void printVersionInfo(const pack::ResourceTree& tree) {
     }
 }
 
-bool isPrintableAscii(const WideString& text) {
-    if (text.empty())
-        return false;
-    for (char16_t c : text)
-        if (c < 0x20 || c > 0x7E)
-            return false;
-    return true;
-}
-
 } // namespace
 
 int runShow(const ToolArguments& arguments) {
@@ -149,7 +141,7 @@ int runShow(const ToolArguments& arguments) {
         return kToolSucceeded;
     }
     const pack::DecipheredBlock block = pack::decipherSettingsBlock(tree, options.value("upgrade-code"));
-    if (!isPrintableAscii(block.keyText))
+    if (!isUnlockedBlockText(block.settings))
         return refuse("the upgrade code does not unlock the built-in settings block");
     writeLine(Stream::output, "built-in settings block (key text " + toUtf8(block.keyText) + "):");
     // Line by line as the launcher splits the block, at CR LF: a lone CR or LF is shown escaped.

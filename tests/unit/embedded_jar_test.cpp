@@ -86,7 +86,7 @@ void expectEntriesFoundAt(const Bytes& file, std::size_t expectedStart, const st
         const std::size_t local = start + get32(file, entry + 42);
         ASSERT_LT(local + 30 + name.size(), file.size()) << name;
         EXPECT_EQ(get32(file, local), 0x04034b50u) << name;
-        EXPECT_EQ(std::string(file.begin() + local + 30, file.begin() + local + 30 + name.size()), name);
+        EXPECT_EQ(std::string(file.data() + local + 30, file.data() + local + 30 + name.size()), name);
         entry += 46 + name.size();
     }
 }
@@ -122,7 +122,7 @@ TEST(EmbeddedJarTest, CombinedLengthIsEvenAndTheCommentReachesTheEnd) {
                 --record;
             const std::size_t commentLength = image[record + 20] | image[record + 21] << 8;
             EXPECT_EQ(record + 22 + commentLength, image.size());
-            EXPECT_EQ(std::string(image.begin() + record + 22, image.begin() + record + 22 + comment.size()), comment);
+            EXPECT_EQ(std::string(image.data() + record + 22, image.data() + record + 22 + comment.size()), comment);
         }
     }
 }

@@ -84,10 +84,9 @@ TEST(PeImage, RefusesWhatIsNotAWholePeImage) {
     } cases[] = {
         {"empty", {}, "no MZ header"},
         {"text", Bytes(200, 'x'), "no MZ header"},
-        {"cut inside the headers", Bytes(launcher.begin(), launcher.begin() + ntOffset + 30),
+        {"cut inside the headers", Bytes(launcher.data(), launcher.data() + ntOffset + 30),
          "optional header is cut short"},
-        {"cut inside a section", Bytes(launcher.begin(), launcher.begin() + launcher.size() / 2),
-         "lies beyond the end"},
+        {"cut inside a section", Bytes(launcher.data(), launcher.data() + launcher.size() / 2), "lies beyond the end"},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(readPeImage(c.file, image, error)) << c.what;
@@ -112,7 +111,7 @@ Bytes relocationsOf(const Bytes& file) {
     const DataDirectory relocations = image.directory(kBaseRelocationDirectory);
     const std::optional<std::size_t> offset = image.fileOffsetOf(relocations.rva, relocations.size);
     EXPECT_TRUE(offset.has_value());
-    return offset ? Bytes(file.begin() + *offset, file.begin() + *offset + relocations.size) : Bytes{};
+    return offset ? Bytes(file.data() + *offset, file.data() + *offset + relocations.size) : Bytes{};
 }
 
 TEST(ResourceWriter, RewritesTheResourcesInPlaceAndMovesTheRelocationsBehindThem) {
@@ -252,7 +251,7 @@ Bytes bytesAt(const Bytes& file, std::uint32_t rva, std::uint32_t length) {
     EXPECT_TRUE(readPeImage(file, image, error)) << error;
     const std::optional<std::size_t> offset = image.fileOffsetOf(rva, length);
     EXPECT_TRUE(offset.has_value()) << rva;
-    return offset ? Bytes(file.begin() + *offset, file.begin() + *offset + length) : Bytes{};
+    return offset ? Bytes(file.data() + *offset, file.data() + *offset + length) : Bytes{};
 }
 
 TEST(ResourceWriter, KeepsEveryOtherTableThatLiesAmongTheResources) {
@@ -339,7 +338,7 @@ TEST(ResourceWriter, OrdersEachTableAsWindowsSearchesIt) {
     EXPECT_EQ(readU16(section, 12), 3);
     EXPECT_EQ(readU16(section, 14), 2);
     std::vector<std::u16string> names;
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
         const std::uint32_t at = readU32(section, 16 + i * 8) & 0x7FFFFFFF;
         std::u16string name;
         for (std::uint16_t c = 0; c < readU16(section, at); ++c)
@@ -579,7 +578,7 @@ TEST(IconFile, ReplacesTheMainGroupAndKeepsIconsOtherGroupsUse) {
         return data;
     };
     ResourceTree tree;
-    for (std::uint16_t icon : {1, 2, 3})
+    for (const std::uint16_t icon : std::initializer_list<std::uint16_t>{1, 2, 3})
         tree.put({id(resource_type::icon), id(icon), 0x409, 0, {static_cast<std::uint8_t>(icon)}});
     tree.put({id(resource_type::groupIcon), named(u"MAIN"), 0x409, 0, group({1, 2})});
     tree.put({id(resource_type::groupIcon), id(5), 0x409, 0, group({2, 3})});
@@ -596,7 +595,7 @@ TEST(IconFile, ReplacesTheMainGroupAndKeepsIconsOtherGroupsUse) {
     ASSERT_NE(main, nullptr);
     ASSERT_EQ(main->data.size(), 6u + 3 * 14);
     std::vector<std::uint16_t> ids;
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
         ids.push_back(readU16(main->data, 6 + i * 14 + 12));
         EXPECT_EQ(main->data[6 + i * 14], 16 << i);
         EXPECT_EQ(readU32(main->data, 6 + i * 14 + 8), 48u);

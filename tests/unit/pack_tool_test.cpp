@@ -102,7 +102,7 @@ TEST_F(PackTool, RefusesWhatItCannotHonourAndWritesNothing) {
         int exitCode;
         const char* message;
     } cases[] = {
-        {"truncated PE", Bytes(launcher.begin(), launcher.begin() + launcher.size() / 2), {}, 1, "truncated PE image"},
+        {"truncated PE", Bytes(launcher.data(), launcher.data() + launcher.size() / 2), {}, 1, "truncated PE image"},
         {"not a PE", Bytes(1000, 'x'), {}, 1, "not a PE image"},
         {"no resource section", withDirectory(kResourceDirectory, 0, 0, 0), {}, 1, "has no resource section"},
         {"signed",

@@ -43,36 +43,54 @@ def _box_texts(launched, timeout=30):
 
 
 NON_ASCII_UPGRADE_CODE = "Caf\u00e9-\u00fc-2024"
+WRONG_UPGRADE_CODE = "{00000000-0000-0000-0000-000000000000}"
+NO_INI = object()  # the launcher's INI file is absent
+NO_CODE = None  # the INI file has no "Upgrade Code"
+
+UNLOCKED = "built-in block: present, unlocked by the Upgrade Code"
 
 # Each row: the blocks written into the copy (settings text, language), the upgrade code they are
-# enciphered with, the INI's upgrade code, and whether the launcher must still report the missing
-# main class.
+# enciphered with, the INI's upgrade code, whether the launcher must still report the missing main
+# class, and what the decision trace says of the block.
 SCENARIOS = {
-    "no block": ([], UPGRADE_CODE, UPGRADE_CODE, True),
-    "neutral block": ([(BLOCK_WITH_MAIN_CLASS, None)], UPGRADE_CODE, UPGRADE_CODE, False),
-    "user-language block": ([(BLOCK_WITH_MAIN_CLASS, USER_LANGUAGE)], UPGRADE_CODE, UPGRADE_CODE, False),
-    "other upgrade code": ([(BLOCK_WITH_MAIN_CLASS, None)], UPGRADE_CODE, "{00000000-0000-0000-0000-000000000000}",
-                           True),
+    "no block": ([], UPGRADE_CODE, UPGRADE_CODE, True, "built-in block: none"),
+    "neutral block": ([(BLOCK_WITH_MAIN_CLASS, None)], UPGRADE_CODE, UPGRADE_CODE, False, UNLOCKED),
+    "user-language block": ([(BLOCK_WITH_MAIN_CLASS, USER_LANGUAGE)], UPGRADE_CODE, UPGRADE_CODE, False, UNLOCKED),
+    "other upgrade code": ([(BLOCK_WITH_MAIN_CLASS, None)], UPGRADE_CODE, WRONG_UPGRADE_CODE, True,
+                           f"built-in block: present but locked: the Upgrade Code {WRONG_UPGRADE_CODE} does not "
+                           "decipher it to settings"),
+    "no upgrade code in the INI file": ([(BLOCK_WITH_MAIN_CLASS, None)], UPGRADE_CODE, NO_CODE, True,
+                                        'built-in block: present but locked: the INI file has no "Upgrade Code" in '
+                                        "section [Product Information]"),
+    "no INI file": ([(BLOCK_WITH_MAIN_CLASS, None)], UPGRADE_CODE, NO_INI, True,
+                    "built-in block: present but locked: there is no INI file to give the Upgrade Code"),
     # The packaging tool and the launcher must both hash the upgrade code's ANSI bytes.
     "non-ASCII upgrade code": ([(BLOCK_WITH_MAIN_CLASS, None)], NON_ASCII_UPGRADE_CODE, NON_ASCII_UPGRADE_CODE,
-                               False),
+                               False, UNLOCKED),
     # The user's language is looked up before the neutral entry, so its block is the one read.
     "user language wins over neutral": ([(BLOCK_WITH_MAIN_CLASS, None), (BLOCK_WITHOUT_MAIN_CLASS, USER_LANGUAGE)],
-                                        UPGRADE_CODE, UPGRADE_CODE, True),
+                                        UPGRADE_CODE, UPGRADE_CODE, True, UNLOCKED),
 }
 
 
 @pytest.mark.parametrize("scenario", SCENARIOS)
-def test_block_supplies_the_main_class(wine, scenario):
-    blocks, block_upgrade_code, ini_upgrade_code, complains = SCENARIOS[scenario]
+def test_block_supplies_the_main_class_and_the_trace_says_whether_it_was_unlocked(wine, scenario):
+    blocks, block_upgrade_code, ini_upgrade_code, complains, traced = SCENARIOS[scenario]
     folder = wine.scenario_dir("built-in-block")
-    exe = wine.place_launcher(folder, "app.exe", _ini(ini_upgrade_code))
+    if ini_upgrade_code is NO_INI:
+        exe = wine.place_launcher(folder, "app.exe")
+    elif ini_upgrade_code is NO_CODE:
+        exe = wine.place_launcher(folder, "app.exe", "[Java Runtime Environment]\nJVM Type=client\n")
+    else:
+        exe = wine.place_launcher(folder, "app.exe", _ini(ini_upgrade_code))
     for text, language in blocks:
         _embed(wine, exe, text, upgrade_code=block_upgrade_code, language=language)
 
-    with wine.launch(exe) as launched:
+    log = folder / "decisions.txt"
+    with wine.launch(exe, env={"VESK_LOG": wine.to_windows(log)}) as launched:
         texts = _box_texts(launched)
         if complains:
+            # The message stays the one the launch has always shown; the trace carries the reason.
             assert texts is not None and MAIN_CLASS_MISSING in texts, texts
         elif texts is None:
             # Past the settings the launch may end on its own (no runtime here), but not by a crash.
@@ -80,3 +98,4 @@ def test_block_supplies_the_main_class(wine, scenario):
             assert code == 0xFFFFFFFF or code < 0xC0000000, f"ended with exception code {code:#x}"
         else:
             assert MAIN_CLASS_MISSING not in texts, texts
+    assert traced in log.read_text(encoding="utf-8", errors="replace")

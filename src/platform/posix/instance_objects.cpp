@@ -155,7 +155,7 @@ std::atomic<const ExitRecord*> mappedExitRecord{nullptr};
 
 // A lock on byte 2 of a shared block, which the block's owner keeps open.
 struct Guard : KernelObject {
-    explicit Guard(int descriptor) : descriptor(descriptor) {}
+    explicit Guard(int lockedDescriptor) : descriptor(lockedDescriptor) {}
     int descriptor;
 };
 

@@ -35,7 +35,7 @@ HCURSOR createHandCursor() {
         for (int x = 0; x < cursorSize; ++x) {
             const char pixel = handPicture[row][x];
             const BYTE bit = static_cast<BYTE>(0x80 >> (x % 8));
-            const int index = row * cursorRowBytes + x / 8;
+            const auto index = static_cast<std::size_t>(row * cursorRowBytes + x / 8);
             if (pixel != '.')
                 andPlane[index] &= static_cast<BYTE>(~bit);
             if (pixel == 'W')

@@ -39,8 +39,8 @@ void freeItemList(ITEMIDLIST* list) { CoTaskMemFree(list); }
 
 class RuntimeNotFoundDialog {
   public:
-    RuntimeNotFoundDialog(WideString message, VmType vmType, WideString address)
-        : vmType(vmType), message(std::move(message)), address_(std::move(address)) {}
+    RuntimeNotFoundDialog(WideString text, VmType wantedVmType, WideString address)
+        : vmType(wantedVmType), message(std::move(text)), address_(std::move(address)) {}
 
     // 1 (OK, with a library chosen) or 2 (Cancel); -1 when the dialog cannot be shown.
     INT_PTR show(HWND owner) {

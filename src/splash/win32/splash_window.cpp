@@ -71,7 +71,7 @@ LRESULT CALLBACK splashWindowProcedure(HWND window, UINT message, WPARAM wParam,
 bool registerSplashClass(bool dropShadow) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
-    windowClass.style = dropShadow ? splashClassStyles : splashClassStyles & ~CS_DROPSHADOW;
+    windowClass.style = dropShadow ? splashClassStyles : splashClassStyles & ~static_cast<UINT>(CS_DROPSHADOW);
     windowClass.lpfnWndProc = splashWindowProcedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
