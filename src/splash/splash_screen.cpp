@@ -2,10 +2,10 @@
 
 #include "config/file_locations.h"
 #include "config/settings_model.h"
+#include "config/settings_store.h"
 #include "platform/files.h"
 #include "platform/locale.h"
 #include "platform/module.h"
-#include "platform/profile.h"
 #include "shared/launch_context.h"
 #include "shared/launcher_location.h"
 #include "splash/splash_window.h"
@@ -93,11 +93,11 @@ bool startSplash(LaunchContext& context) {
     WideString executable;
     getModulePath(context, executable); // had a moment ago, for the INI file's path
     // Straight from the INI file: the built-in settings have no say in the splash.
-    context.splashImage = besideLauncher(platform::readProfileString(iniPath, section::display, key::splashScreen),
-                                         executable, nativePathStyle);
-    context.splashShadow = platform::readProfileString(iniPath, section::display, key::splashScreenShadow);
-    const WideString preferNative =
-        platform::readProfileString(iniPath, section::display, key::preferNativeSplashScreen);
+    const IniFileSettings ini(iniPath);
+    context.splashImage =
+        besideLauncher(ini.getValue(section::display, key::splashScreen), executable, nativePathStyle);
+    context.splashShadow = ini.getValue(section::display, key::splashScreenShadow);
+    const WideString preferNative = ini.getValue(section::display, key::preferNativeSplashScreen);
     if (context.splashImage.empty())
         return true;
 
