@@ -11,18 +11,21 @@ each), so drifts of the machine hit both alike; the figures are medians. The lau
 installed application would: a copy beside its INI file, "JRE Path" naming a runtime folder that
 holds the stand-in, a jar with the main class.
 
-    bench/wine_startup.py [--build build/host] [--runs 25] [--bits 32 64] [--breakdown]
+    bench/wine_startup.py [--build build/host] [--runs 25] [--bits 32 64] [--breakdown] [--also NAME=EXE ...]
 
 --bits picks the builds: 32 is the product (build/host/windows, where this machine runs 32-bit
 code), 64 the x86-64 build (build/host/windows64). --breakdown also runs each program once with
 WINEDEBUG=+timestamp,+pid,+loaddll and prints, for the launcher, every library its process loads
-with the milliseconds since its first, and the libraries the embedder does without.
+with the milliseconds since its first, and the libraries the embedder does without. --also adds
+another launcher executable to the rotation (an earlier build, to measure a change before and after
+in the same conditions), in the build of its own machine type.
 
 Runs with the Wine suites' harness (tests/wine/harness.py): the build tree's prefix, an Xvfb display
 and a persistent wineserver for the run. Use /usr/bin/python3, as for the suites.
 """
 
 import argparse
+import ctypes
 import os
 import re
 import shutil
@@ -45,7 +48,7 @@ TICKS_PER_MS = 10_000  # FILETIME counts 100 ns
 class Build:
     """One Windows build tree and the scene its programs run in."""
 
-    def __init__(self, wine, bits, tree):
+    def __init__(self, wine, bits, tree, others=()):
         self.wine, self.bits, self.tree = wine, bits, tree
         self.folder = wine.scenario_dir(f"wine-startup-{bits}", under_drive_c=True)
         self.log = self.folder / "standin.log"
@@ -63,13 +66,22 @@ class Build:
         (self.folder / "app.ini").write_text(ini, encoding="latin-1", newline="")
         self.commands = {
             "launcher": [wine.to_windows(self.launcher)],
+            **{name: [wine.to_windows(self.placed(name, exe))] for name, exe in others},
             "embedder": [wine.to_windows(tree / "bench" / "wine_embedder.exe"), wine.to_windows(self.library),
                          wine.to_windows(self.folder / "app.jar"), MAIN_CLASS, VM_PARAMETERS],
         }
 
+    def placed(self, name, exe):
+        """Another launcher, a copy beside the same INI text under its own name."""
+        copy = self.folder / f"{name}.exe"
+        shutil.copyfile(exe, copy)
+        shutil.copyfile(self.folder / "app.ini", copy.with_suffix(".ini"))
+        return copy
+
     def run(self, name, debug=None):
-        """Milliseconds from the process's creation to JNI_CreateJavaVM; with `debug`, the Wine
-        debug channels of the run and (milliseconds, stderr text, Windows pid)."""
+        """(milliseconds from the process's creation to JNI_CreateJavaVM, processor milliseconds of
+        the program's whole run); with `debug`, the Wine debug channels of the run and (milliseconds,
+        stderr text, Windows pid)."""
         self.log.unlink(missing_ok=True)
         records = self.folder / "runner.txt"
         environment = {**self.wine.env, "VESK_STANDIN_LOG": self.wine.to_windows(self.log)}
@@ -83,15 +95,36 @@ class Build:
                            stderr=errors, timeout=120, check=True)
             errors.seek(0)
             stderr = errors.read().decode("utf-8", "replace")
+        processor = reap_orphans()
         runner = dict(line.split(" ", 1) for line in records.read_text().splitlines())
         if runner.get("exit") != "0":
             sys.exit(f"{name} ({self.bits}-bit) failed: {runner}\n{self.log.read_text() if self.log.exists() else ''}")
         creation = creation_record(self.log.read_text(encoding="utf-8"))
         span = (int(creation["called_at"]) - int(creation["process_created_at"])) / TICKS_PER_MS
-        return (span, stderr, int(runner["pid"])) if debug else span
+        return (span, stderr, int(runner["pid"])) if debug else (span, processor)
 
     def remove(self):
         shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def become_subreaper():
+    """Wine starts a program with a double fork, so its Unix process is nobody's child: made a
+    subreaper, this process inherits it and, reaping it, learns its processor time."""
+    PR_SET_CHILD_SUBREAPER = 36
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1)
+
+
+def reap_orphans():
+    """Processor milliseconds (user and system) of the ended processes this one inherited."""
+    total = 0.0
+    while True:
+        try:
+            pid, _, usage = os.wait4(-1, os.WNOHANG)
+        except ChildProcessError:
+            return total
+        if pid == 0:
+            return total
+        total += (usage.ru_utime + usage.ru_stime) * 1e3
 
 
 def creation_record(text):
@@ -144,6 +177,8 @@ def main():
     parser.add_argument("--runs", type=int, default=25)
     parser.add_argument("--bits", type=int, nargs="+", choices=(32, 64), default=[32, 64])
     parser.add_argument("--breakdown", action="store_true")
+    parser.add_argument("--also", action="append", default=[], metavar="NAME=EXE",
+                        help="another launcher executable to measure in the same rotation")
     options = parser.parse_args()
     build = options.build.resolve()
     os.environ.update(VESK_WINDOWS_BUILD=str(build / "windows"), VESK_WINDOWS64_BUILD=str(build / "windows64"),
@@ -152,13 +187,16 @@ def main():
 
     wine = harness.WineHarness()
     wine.start()
+    become_subreaper()  # after the start: Wine's own background processes stay with their parents
     try:
         trees = {32: build / "windows", 64: build / "windows64"}
         for bits in options.bits:
             if bits == 32 and wine.bits != 32:
                 print(f"32-bit: not measured, this machine cannot run 32-bit code ({wine.no_32bit_reason})")
                 continue
-            scene = Build(wine, bits, trees[bits])
+            others = [(name, Path(exe)) for name, exe in (also.split("=", 1) for also in options.also)
+                      if machine_bits(Path(exe)) == bits]
+            scene = Build(wine, bits, trees[bits], others)
             try:
                 measure(scene, options)
                 if options.breakdown:
@@ -169,26 +207,42 @@ def main():
         wine.stop()
 
 
+def machine_bits(exe):
+    """32 or 64: the machine an executable is built for, from its PE header."""
+    data = exe.read_bytes()
+    machine = int.from_bytes(data[int.from_bytes(data[0x3C:0x40], "little") + 4:][:2], "little")
+    return {0x14C: 32, 0x8664: 64}[machine]
+
+
 def measure(scene, options):
     samples = {name: [] for name in scene.commands}
     for name in scene.commands:  # warm-up: the page cache, the server's view of the files
         scene.run(name)
         scene.run(name)
+    reap_orphans()
     started = time.monotonic()
     for run in range(options.runs):
-        order = list(scene.commands) if run % 2 == 0 else list(reversed(scene.commands))
+        names = list(scene.commands)
+        order = names[run % len(names):] + names[:run % len(names)]  # each takes each place in turn
         for name in order:
             samples[name].append(scene.run(name))
     load = os.getloadavg()[0]
     print(f"{scene.bits}-bit build ({scene.tree}): {options.runs} runs each, alternating, "
           f"{time.monotonic() - started:.0f} s, load average {load:.1f} at the end")
-    print(f"{'':10} {'median':>10} {'lower quartile':>15} {'upper quartile':>15}   process creation to JNI_CreateJavaVM")
-    medians = {}
+    print(f"{'':10} {'creation to JNI_CreateJavaVM':>44}   {'processor time':>14}")
+    print(f"{'':10} {'median':>10} {'lower quartile':>15} {'upper quartile':>15}   {'median, whole run':>17}")
+    medians, processor = {}, {}
     for name, values in samples.items():
-        quartiles = statistics.quantiles(values, n=4)
-        medians[name] = statistics.median(values)
-        print(f"{name:10} {medians[name]:7.1f} ms {quartiles[0]:12.1f} ms {quartiles[2]:12.1f} ms")
-    print(f"{'ratio':10} {medians['launcher'] / medians['embedder']:10.3f}   (launcher / embedder)")
+        spans = [span for span, _ in values]
+        quartiles = statistics.quantiles(spans, n=4)
+        medians[name] = statistics.median(spans)
+        processor[name] = statistics.median(cpu for _, cpu in values)
+        print(f"{name:10} {medians[name]:7.1f} ms {quartiles[0]:12.1f} ms {quartiles[2]:12.1f} ms"
+              f"   {processor[name]:14.1f} ms")
+    for name in medians:
+        if name != "embedder":
+            print(f"{'ratio':10} {medians[name] / medians['embedder']:10.3f}{'':36}"
+                  f"{processor[name] / processor['embedder']:10.3f}      ({name} / embedder)")
 
 
 if __name__ == "__main__":
