@@ -73,9 +73,12 @@ def test_libraries_loaded_for_the_splash_come_from_the_system_folder_only(hostin
             shutil.copyfile(planted, folder / name)
     loads = hosting.folder / "planted.log"
 
+    # Wine keeps its own copies of these before any other; told to prefer copies found elsewhere, it
+    # searches as Windows does for a library that is not one of its known ones.
+    overrides = f"{hosting.wine.env['WINEDLLOVERRIDES']};{','.join(n[:-4] for n in ON_DEMAND_LIBRARIES)}=n,b"
     with hosting.wine.launch(exe, cwd=documents, watch=True, capture_output=True,
                              env={"VESK_STANDIN_LOG": hosting.win(hosting.log),
-                                  "VESK_DEPENDENCY_LOG": hosting.win(loads)}) as app:
+                                  "VESK_DEPENDENCY_LOG": hosting.win(loads), "WINEDLLOVERRIDES": overrides}) as app:
         (window,) = [w for w in app.windows_once_shown("SplashScreenWindow") if w.class_name == "SplashScreenWindow"]
         # The picture's own size: the system's picture loader decoded it.
         left, top, right, bottom = window.rect
@@ -83,6 +86,6 @@ def test_libraries_loaded_for_the_splash_come_from_the_system_folder_only(hostin
         boxes = app.answer_message_boxes()
         code = app.wait()
 
-    assert (right - left, bottom - top) == (300, 200)
     assert not loads.exists(), loads.read_text("utf-8")
+    assert (right - left, bottom - top) == (300, 200)
     assert (code, boxes) == (0, [])
