@@ -177,12 +177,14 @@ def main():
     parser.add_argument("--runs", type=int, default=25)
     parser.add_argument("--bits", type=int, nargs="+", choices=(32, 64), default=[32, 64])
     parser.add_argument("--breakdown", action="store_true")
+    parser.add_argument("--prefix", type=Path, help="the Wine prefix (default: the build's wine-prefix, which the "
+                        "Wine suites use: run either, not both at once)")
     parser.add_argument("--also", action="append", default=[], metavar="NAME=EXE",
                         help="another launcher executable to measure in the same rotation")
     options = parser.parse_args()
     build = options.build.resolve()
     os.environ.update(VESK_WINDOWS_BUILD=str(build / "windows"), VESK_WINDOWS64_BUILD=str(build / "windows64"),
-                      VESK_HOST_BUILD=str(build), VESK_WINE_PREFIX=str(build / "wine-prefix"))
+                      VESK_HOST_BUILD=str(build), VESK_WINE_PREFIX=str((options.prefix or build / "wine-prefix").resolve()))
     import harness
 
     wine = harness.WineHarness()
