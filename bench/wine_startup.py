@@ -161,14 +161,17 @@ def breakdown(build):
         span, stderr, pid = build.run(name, debug="+timestamp,+pid,+loaddll")
         seen[name] = loads(stderr, pid)
         print(f"  {name}: {len(seen[name])} libraries, JNI_CreateJavaVM at {span:.1f} ms after creation")
-    embedder = {Path(library.lower()).name for _, library in seen["embedder"]}
-    start = seen["launcher"][0][0] if seen["launcher"] else 0
-    previous = start
-    print("  the launcher's process, ms since its first load (* not loaded by the embedder):")
-    for moment, library in seen["launcher"]:
-        extra = "*" if Path(library.lower()).name not in embedder else " "
-        print(f"    {moment - start:5d} (+{moment - previous:3d}) {extra} {library}")
-        previous = moment
+    known = {Path(library.lower()).name for _, library in seen["embedder"][1:]}
+    for name, found in seen.items():
+        # The time after the last library before the JVM library's is the program's own work up to
+        # loading it (for the launcher: its settings, the runtime's discovery, the environment).
+        print(f"  {name}, ms since its own image was loaded" + (" (* not loaded by the embedder):" if
+                                                                  name == "launcher" else ":"))
+        start = previous = found[0][0] if found else 0
+        for index, (moment, library) in enumerate(found):
+            extra = "*" if index > 0 and Path(library.lower()).name not in known else " "
+            print(f"    {moment - start:5d} (+{moment - previous:3d}) {extra} {library}")
+            previous = moment
 
 
 def main():

@@ -16,7 +16,8 @@ bool mayNameKey(WideView listed, WideView key);
 // Reads one INI file with the system's profile functions. Each value is read from the file when
 // asked for; the first value asked of a section lists the section's key names once, so that a key
 // the section cannot hold (most of those the launcher asks for) costs no read of the file. The
-// system's own reader is slow under Wine: about a millisecond a call.
+// system's own reader is slow under Wine: about a millisecond a call. A key added to a section after
+// it was listed is seen by the next reader: each launch step makes its own after any write.
 class IniFileSettings : public SettingsSource {
   public:
     explicit IniFileSettings(WideString path) : path_(std::move(path)) {}

@@ -91,9 +91,6 @@ TEST(SettingsStoreTest, ReadsTheFileAnewOnEveryCall) {
     EXPECT_EQ(settings.getValue(u"A", u"k"), u"2");
 }
 
-} // namespace
-} // namespace vesk
-
 // A key the section's list rules out is never read: a wrong "cannot be" would lose a setting, so every
 // name a reader might fold or weigh otherwise counts as a possible match.
 TEST(SettingsStoreTest, ListedKeyNamesRuleOutOnlyWhatNoReaderTakesForTheKey) {
@@ -138,3 +135,6 @@ TEST(SettingsStoreTest, KeysOfEverySectionAreFoundThroughTheListedNames) {
     EXPECT_EQ(settings.getValue(u"Application", u"Cmd"), u"");
     EXPECT_EQ(settings.getValue(u"Display", u"Splash Screen"), u"");
 }
+
+} // namespace
+} // namespace vesk
