@@ -42,7 +42,9 @@ bool mayNameKey(WideView listed, WideView key) {
 }
 
 WideString IniFileSettings::getValue(const WideString& section, const WideString& key) const {
-    if (trimmedBlanks(section).empty()) // the lines before the first header: no list to ask for
+    // No list for the lines before the first header; and a section's list leaves out the lines that
+    // begin with ";", which Wine's value reader still takes for keys.
+    if (trimmedBlanks(section).empty() || trimmedBlanks(key).starts_with(u';'))
         return platform::readProfileString(path_, section, key);
     auto listed = keyNames_.find(section);
     if (listed == keyNames_.end())
