@@ -6,22 +6,24 @@ JNI_CreateJavaVM, the launcher against a minimal embedder of the same JVM librar
 Both load the stand-in JVM library (tests/standins/jvm), which writes into its log, first thing in
 JNI_CreateJavaVM, the system time of the call and the creation time of its process (GetProcessTimes):
 their difference is the figure, read inside the process, so the time Wine takes to start the runner
-that starts each program is not in it. The two programs run alternately (after a warm-up of
-each), so drifts of the machine hit both alike; the figures are medians. The launcher runs as an
+that starts each program is not in it. The programs run in rotation (after a warm-up of each), so
+drifts of the machine hit all alike; the figures are medians, with the processor time of each
+program's whole run, which moves far less with the machine's load. The launcher runs as an
 installed application would: a copy beside its INI file, "JRE Path" naming a runtime folder that
 holds the stand-in, a jar with the main class.
 
-    bench/wine_startup.py [--build build/host] [--runs 25] [--bits 32 64] [--breakdown] [--also NAME=EXE ...]
+    bench/wine_startup.py [--build build/host] [--runs 25] [--bits 32 64] [--breakdown]
+                          [--prefix PREFIX] [--also NAME=EXE ...]
 
 --bits picks the builds: 32 is the product (build/host/windows, where this machine runs 32-bit
 code), 64 the x86-64 build (build/host/windows64). --breakdown also runs each program once with
-WINEDEBUG=+timestamp,+pid,+loaddll and prints, for the launcher, every library its process loads
-with the milliseconds since its first, and the libraries the embedder does without. --also adds
+WINEDEBUG=+timestamp,+pid,+loaddll and prints every library each process loads with the
+milliseconds since its own image, marking those the launcher loads and the embedder does not. --also adds
 another launcher executable to the rotation (an earlier build, to measure a change before and after
 in the same conditions), in the build of its own machine type.
 
-Runs with the Wine suites' harness (tests/wine/harness.py): the build tree's prefix, an Xvfb display
-and a persistent wineserver for the run. Use /usr/bin/python3, as for the suites.
+Runs with the Wine suites' harness (tests/wine/harness.py): the build tree's prefix (or --prefix),
+an Xvfb display and a persistent wineserver for the run. Use /usr/bin/python3, as for the suites.
 """
 
 import argparse
