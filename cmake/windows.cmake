@@ -27,4 +27,8 @@ add_subdirectory(src)
 if(VESK_WINDOWS_TEST_TOOLS)
   add_subdirectory(tests/wine/tools)
   add_subdirectory(tests/standins)
+  # The floor the Wine startup benchmark measures the launcher against (bench/wine_startup.py).
+  add_executable(wine_embedder WIN32 bench/wine_embedder.c)
+  target_include_directories(wine_embedder PRIVATE ${VESK_JNI_INCLUDE_DIRS})
+  set_target_properties(wine_embedder PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endif()

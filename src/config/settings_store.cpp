@@ -5,8 +5,54 @@
 
 namespace vesk {
 
+namespace {
+
+bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+// Characters every reader compares as themselves or, for letters, without regard to case. Any
+// other (punctuation a linguistic comparison may weigh lightly, control and non-ASCII characters
+// a locale may fold or ignore) makes a listed name a possible match for any key.
+bool isPlain(char16_t c) { return isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u' ' || c == u'_'; }
+
+char16_t lowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c; }
+
+WideView trimmedBlanks(WideView text) {
+    auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+} // namespace
+
+bool mayNameKey(WideView listed, WideView key) {
+    listed = trimmedBlanks(listed);
+    key = trimmedBlanks(key);
+    for (const char16_t c : listed)
+        if (!isPlain(c))
+            return true;
+    if (listed.size() != key.size())
+        return false;
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        if (lowerAscii(listed[i]) != lowerAscii(key[i]))
+            return false;
+    return true;
+}
+
 WideString IniFileSettings::getValue(const WideString& section, const WideString& key) const {
-    return platform::readProfileString(path_, section, key);
+    // No list for the lines before the first header; and a section's list leaves out the lines that
+    // begin with ";", which Wine's value reader still takes for keys.
+    if (trimmedBlanks(section).empty() || trimmedBlanks(key).starts_with(u';'))
+        return platform::readProfileString(path_, section, key);
+    auto listed = keyNames_.find(section);
+    if (listed == keyNames_.end())
+        listed = keyNames_.emplace(section, platform::readProfileKeyNames(path_, section)).first;
+    for (const WideString& name : listed->second)
+        if (mayNameKey(name, key))
+            return platform::readProfileString(path_, section, key);
+    return {}; // what the system answers for a key the section does not hold
 }
 
 const char16_t* settingOriginText(SettingOrigin origin) {

@@ -4,9 +4,20 @@
 #include "config/built_in_settings.h"
 #include "config/settings_source.h"
 
+#include <map>
+
 namespace vesk {
 
-// Reads one INI file straight from disk on every call; caches nothing.
+// Whether a key name that an INI section lists could be the key asked for, however a profile
+// reader compares names (letters in any case, blanks around the name, a locale's rules for
+// characters beyond plain ASCII): false only where no reader takes the two for one name.
+bool mayNameKey(WideView listed, WideView key);
+
+// Reads one INI file with the system's profile functions. Each value is read from the file when
+// asked for; the first value asked of a section lists the section's key names once, so that a key
+// the section cannot hold (most of those the launcher asks for) costs no read of the file. The
+// system's own reader is slow under Wine: about a millisecond a call. A key added to a section after
+// it was listed is seen by the next reader: each launch step makes its own after any write.
 class IniFileSettings : public SettingsSource {
   public:
     explicit IniFileSettings(WideString path) : path_(std::move(path)) {}
@@ -15,6 +26,7 @@ class IniFileSettings : public SettingsSource {
 
   private:
     WideString path_;
+    mutable std::map<WideString, StringList> keyNames_; // by section, listed when first asked
 };
 
 // Where a combined value came from.

@@ -6,7 +6,6 @@
 #include "platform/files.h"
 #include "platform/locale.h"
 #include "platform/module.h"
-#include "platform/profile.h"
 #include "shared/launch_context.h"
 #include "shared/launcher_location.h"
 #include "shared/trace.h"
@@ -95,8 +94,9 @@ bool startSplash(LaunchContext& context) {
     WideString executable;
     getModulePath(context, executable); // had a moment ago, for the INI file's path
     // Straight from the INI file: the built-in settings have no say in the splash.
+    const IniFileSettings ini(iniPath);
     const auto displayValue = [&](const char16_t* name) {
-        WideString value = platform::readProfileString(iniPath, section::display, name);
+        WideString value = ini.getValue(section::display, name);
         if (trace::enabled())
             traceSetting(section::display, name, value, value.empty() ? u"not set" : u"from the INI file");
         return value;

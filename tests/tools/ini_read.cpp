@@ -1,15 +1,19 @@
 // Answers profile queries through platform::readProfileString and platform::writeProfileString, one output
 // line per query, so that the Windows build (under Wine) and the host build can be compared on the same
-// files. The Windows tool compiles this same file.
+// files. The Windows tool compiles this same file. With --settings first, reads go through the launcher's
+// INI reader (IniFileSettings, one per file for the whole run), which skips the keys a section's list of
+// names rules out: its answers must be those of the plain reads. Writes are refused then.
 //
 // The query file is UTF-8, one query a line, fields separated by tabs (so no field holds a tab):
 //   file <TAB> section <TAB> key              prints "r:" and the value's UTF-8 bytes in hex
 //   file <TAB> section <TAB> key <TAB> value  writes the value and prints "w:1" or "w:0"
+#include "config/settings_store.h"
 #include "platform/profile.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,7 +42,8 @@ std::string hex(const std::string& bytes) {
     return out;
 }
 
-int run(const std::filesystem::path& queries) {
+int run(const std::filesystem::path& queries, bool throughSettings) {
+    std::map<vesk::WideString, vesk::IniFileSettings> readers;
     std::ifstream in(queries, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "cannot read the query file\n");
@@ -52,10 +57,14 @@ int run(const std::filesystem::path& queries) {
             continue;
         std::vector<std::string> fields = splitFields(line);
         if (fields.size() == 3) {
-            vesk::WideString value = vesk::platform::readProfileString(
-                vesk::fromUtf8(fields[0]), vesk::fromUtf8(fields[1]), vesk::fromUtf8(fields[2]));
+            const vesk::WideString file = vesk::fromUtf8(fields[0]);
+            const vesk::WideString section = vesk::fromUtf8(fields[1]);
+            const vesk::WideString key = vesk::fromUtf8(fields[2]);
+            const vesk::WideString value = throughSettings
+                                               ? readers.try_emplace(file, file).first->second.getValue(section, key)
+                                               : vesk::platform::readProfileString(file, section, key);
             std::printf("r:%s\n", hex(vesk::toUtf8(value)).c_str());
-        } else if (fields.size() == 4) {
+        } else if (fields.size() == 4 && !throughSettings) {
             bool written = vesk::platform::writeProfileString(vesk::fromUtf8(fields[0]), vesk::fromUtf8(fields[1]),
                                                               vesk::fromUtf8(fields[2]), vesk::fromUtf8(fields[3]));
             std::printf("w:%d\n", written ? 1 : 0);
@@ -75,9 +84,10 @@ int wmain(int argc, wchar_t** argv) {
 #else
 int main(int argc, char** argv) {
 #endif
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: ini_read <query file>\n");
+    const bool throughSettings = argc == 3 && std::filesystem::path(argv[1]) == "--settings";
+    if (argc != 2 && !throughSettings) {
+        std::fprintf(stderr, "usage: ini_read [--settings] <query file>\n");
         return 2;
     }
-    return run(std::filesystem::path(argv[1]));
+    return run(std::filesystem::path(argv[argc - 1]), throughSettings);
 }

@@ -91,5 +91,50 @@ TEST(SettingsStoreTest, ReadsTheFileAnewOnEveryCall) {
     EXPECT_EQ(settings.getValue(u"A", u"k"), u"2");
 }
 
+// A key the section's list rules out is never read: a wrong "cannot be" would lose a setting, so every
+// name a reader might fold or weigh otherwise counts as a possible match.
+TEST(SettingsStoreTest, ListedKeyNamesRuleOutOnlyWhatNoReaderTakesForTheKey) {
+    struct Case {
+        const char16_t* listed;
+        const char16_t* key;
+        bool mayBe;
+    };
+    const Case cases[] = {
+        {u"Main Class", u"Main Class", true},
+        {u"MAIN class", u"main CLASS", true},
+        {u"  Main Class\t", u" Main Class ", true},
+        {u"Use JAVA_HOME", u"use java_home", true},
+        {u"JRE Path", u"JVM Type", false},
+        {u"Main Class", u"Main  Class", false},
+        {u"Main", u"Main Class", false},
+        {u"", u"Main Class", false},
+        {u"Cmd2", u"Cmd", false},
+        // Beyond plain letters, digits, blanks and "_": a locale or a linguistic comparison may fold,
+        // ignore or weigh these otherwise, so they rule nothing out.
+        {u"Cla\u017Fs Path", u"Class Path", true},
+        {u"Main\u00ADClass", u"Main Class", true},
+        {u"Main-Class", u"Main Class", true},
+        {u"; comment", u"Main Class", true},
+        {u"\u041a\u043b\u044e\u0447", u"JRE Path", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mayNameKey(c.listed, c.key), c.mayBe) << toUtf8(c.listed) << " / " << toUtf8(c.key);
+}
+
+TEST(SettingsStoreTest, KeysOfEverySectionAreFoundThroughTheListedNames) {
+    testing::TempFolder folder;
+    const auto ini = folder.write("app.ini", "[Java Runtime Environment]\r\n"
+                                             "  main class = a.B\r\n"
+                                             "JRE PATH=C:\\jre\r\n"
+                                             "[Application]\r\n"
+                                             "Cmd\r\n");
+    const IniFileSettings settings(fromUtf8(ini.string()));
+    EXPECT_EQ(settings.getValue(u"Java Runtime Environment", u"Main Class"), u"a.B");
+    EXPECT_EQ(settings.getValue(u"java runtime environment", u"JRE Path"), u"C:\\jre");
+    EXPECT_EQ(settings.getValue(u"Java Runtime Environment", u"JVM Type"), u"");
+    EXPECT_EQ(settings.getValue(u"Application", u"Cmd"), u"");
+    EXPECT_EQ(settings.getValue(u"Display", u"Splash Screen"), u"");
+}
+
 } // namespace
 } // namespace vesk

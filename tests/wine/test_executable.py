@@ -51,6 +51,9 @@ SYSTEM_DLLS = {
     "oleaut32.dll", "comctl32.dll", "comdlg32.dll", "shlwapi.dll", "version.dll", "imm32.dll", "ntdll.dll",
 }
 
+# System DLLs the launcher loads only when a dialog or the splash screen needs them.
+ON_DEMAND_DLLS = {"comctl32.dll", "shell32.dll", "ole32.dll", "oleaut32.dll"}
+
 MANIFEST_NS = {"v1": "urn:schemas-microsoft-com:asm.v1"}
 REPOSITORY = Path(__file__).resolve().parents[2]
 
@@ -72,6 +75,9 @@ def test_imports_only_system_dlls(product):
     imported = {name.lower() for name in re.findall(r"DLL Name: (\S+)", headers)}
     assert {"kernel32.dll", "user32.dll"} <= imported, imported
     assert imported <= SYSTEM_DLLS, f"not system DLLs: {sorted(imported - SYSTEM_DLLS)}"
+    # What only a dialog, the splash picture or the download link needs is loaded when they are shown:
+    # imported, it would be loaded and started (under Wine with the display driver) before every VM.
+    assert not imported & ON_DEMAND_DLLS, f"imported, so loaded at every start: {sorted(imported & ON_DEMAND_DLLS)}"
 
 
 def test_message_texts(wine, product):

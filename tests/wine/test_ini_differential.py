@@ -186,9 +186,11 @@ for _name in ("utf16le.ini", "utf16be.ini", "utf8bom.ini"):
     EXPECTED_DIFFERENCES[(_name, LATIN_SECTION.lower(), "\u00e9")] = Difference("", "latin", _CASE)
 
 
-def _run_queries(wine, folder, rows):
+def _run_queries(wine, folder, rows, through_settings=False):
     """Runs the same rows (file name first) through the Windows tool and the host tool, against the files in
-    folder/windows and folder/host respectively; returns the two lists of output lines."""
+    folder/windows and folder/host respectively; returns the two lists of output lines. `through_settings`
+    reads through the launcher's INI reader, which lists a section's keys first (ini_read --settings)."""
+    mode = ["--settings"] if through_settings else []
     outputs = []
     for side in ("windows", "host"):
         base = folder / side
@@ -199,9 +201,9 @@ def _run_queries(wine, folder, rows):
         query_file = folder / f"{side}-queries.txt"
         query_file.write_bytes(("\n".join(lines) + "\n").encode("utf-8"))
         if side == "windows":
-            result = wine.wine(wine.tool("ini_read"), wine.to_windows(query_file))
+            result = wine.wine(wine.tool("ini_read"), *mode, wine.to_windows(query_file))
         else:
-            result = subprocess.run([str(wine.host_tool("ini_read")), str(query_file)],
+            result = subprocess.run([str(wine.host_tool("ini_read")), *mode, str(query_file)],
                                     capture_output=True, check=True, timeout=60)
         output = result.stdout.decode("ascii").split()
         assert len(output) == len(rows), (side, result.stderr)
@@ -241,6 +243,16 @@ def test_reads_agree(wine):
         if got != wanted:
             mismatches.append(f"{key}: Wine/host gave {got!r}, expected {wanted!r}")
     assert not mismatches, "\n".join(mismatches)
+    shutil.rmtree(folder)
+
+
+def test_the_launchers_reader_skips_no_key_the_system_finds(wine):
+    # It reads a key only when the section's list of names holds one that may be it: every answer must be
+    # the plain read's, on both sides, for every odd name, case, blank and encoding of the table.
+    folder = wine.scenario_dir("ini-settings")
+    _place(folder, FILES)
+    rows = [row[:3] for row in QUERIES]
+    assert _run_queries(wine, folder, rows, through_settings=True) == _run_queries(wine, folder, rows)
     shutil.rmtree(folder)
 
 

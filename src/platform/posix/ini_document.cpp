@@ -215,6 +215,15 @@ std::optional<WideString> IniDocument::find(WideView section, WideView key) cons
     return std::nullopt;
 }
 
+StringList IniDocument::keyNames(WideView section) const {
+    StringList names;
+    if (std::optional<Section> range = findSection(section))
+        for (std::size_t i = range->begin; i < range->end; ++i)
+            if (ParsedLine line = parseLine(lines_[i].text); line.kind == LineKind::Key)
+                names.emplace_back(line.name);
+    return names;
+}
+
 void IniDocument::set(WideView section, WideView key, WideView value) {
     section = trim(section);
     key = trim(key);

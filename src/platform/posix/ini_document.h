@@ -47,6 +47,9 @@ class IniDocument {
     // has no "=". An empty key name finds nothing.
     std::optional<WideString> find(WideView section, WideView key) const;
 
+    // The names of the keys in the first section of this name, in order, as the profile reader lists them.
+    StringList keyNames(WideView section) const;
+
     // Sets one key: replaces the line of the first such key in the first such section, or adds the key after
     // the section's last key, or appends the section at the end of the file. Names and the value are trimmed.
     void set(WideView section, WideView key, WideView value);

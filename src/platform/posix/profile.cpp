@@ -64,6 +64,13 @@ WideString readProfileString(const WideString& file, const WideString& section, 
     return IniDocument::decode(bytes, kHostCodePage).find(section, key).value_or(WideString{});
 }
 
+StringList readProfileKeyNames(const WideString& file, const WideString& section) {
+    std::string bytes;
+    if (readWholeFile(toUtf8(file), bytes) != ReadResult::Read)
+        return {};
+    return IniDocument::decode(bytes, kHostCodePage).keyNames(section);
+}
+
 bool writeProfileString(const WideString& file, const WideString& section, const WideString& key,
                         const WideString& value) {
     std::string path = toUtf8(file);

@@ -57,6 +57,42 @@ WideString readProfileString(const WideString& file, const WideString& section, 
     }
 }
 
+StringList readProfileKeyNames(const WideString& file, const WideString& section) {
+    // Lines of "name=value", each ended by a NUL, the list by another; a list cut short by the buffer
+    // gives its size less two, and the buffer grows until it fits. The section's name is trimmed as
+    // the value reader trims it, which the section reader may not do.
+    const WideString path = profilePath(file);
+    std::size_t first = 0;
+    std::size_t last = section.size();
+    auto blank = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'\x1a'; };
+    while (first < last && blank(section[first]))
+        ++first;
+    while (last > first && blank(section[last - 1]))
+        --last;
+    const WideString name = section.substr(first, last - first);
+    std::vector<wchar_t> buffer(1024);
+    DWORD length = 0;
+    for (;;) {
+        const DWORD size = static_cast<DWORD>(buffer.size());
+        length = GetPrivateProfileSectionW(wide(name), buffer.data(), size, wide(path));
+        if (length != size - 2)
+            break;
+        buffer.resize(buffer.size() * 2);
+    }
+    StringList names;
+    for (DWORD start = 0; start < length;) {
+        DWORD end = start;
+        while (end < length && buffer[end] != L'\0')
+            ++end;
+        DWORD nameEnd = start;
+        while (nameEnd < end && buffer[nameEnd] != L'=')
+            ++nameEnd;
+        names.push_back(fromWide(buffer.data() + start, nameEnd - start));
+        start = end + 1;
+    }
+    return names;
+}
+
 bool writeProfileString(const WideString& file, const WideString& section, const WideString& key,
                         const WideString& value) {
     return WritePrivateProfileStringW(wide(section), wide(key), wide(value), wide(profilePath(file))) != FALSE;

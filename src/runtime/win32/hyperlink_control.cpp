@@ -1,5 +1,6 @@
 #include "runtime/win32/hyperlink_control.h"
 
+#include "platform/win32/system_calls.h"
 #include "platform/win32/wide.h"
 #include "runtime/link_colour.h"
 
@@ -118,7 +119,7 @@ void HyperlinkControl::initialise() {
             createLinkFont();
     }
     INITCOMMONCONTROLSEX classes = {sizeof(classes), ICC_BAR_CLASSES};
-    InitCommonControlsEx(&classes);
+    platform::initCommonControlsEx(&classes);
     tooltip_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                CW_USEDEFAULT, window_, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!label_) {
@@ -227,7 +228,7 @@ void HyperlinkControl::open() {
     if (!address_)
         return;
     const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", platform::wide(*address_), nullptr, nullptr, SW_SHOWNORMAL));
+        platform::shellExecute(nullptr, L"open", platform::wide(*address_), nullptr, nullptr, SW_SHOWNORMAL));
     if (result > 32) {
         visited_ = true;
         InvalidateRect(window_, nullptr, TRUE);

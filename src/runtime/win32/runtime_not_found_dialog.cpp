@@ -1,5 +1,6 @@
 #include "runtime/runtime_not_found_dialog.h"
 
+#include "platform/win32/system_calls.h"
 #include "platform/win32/wide.h"
 #include "resources/resource_ids.h"
 #include "runtime/not_found_message.h"
@@ -11,8 +12,7 @@
 #include "ui/win32/dialog_layout.h"
 
 #include <windows.h>
-// after windows.h, which they need
-#include <objbase.h>
+// after windows.h, which it needs
 #include <shlobj.h>
 
 #include <memory>
@@ -23,10 +23,10 @@ namespace {
 // The shell's folder browser and its dialog-style options want COM on the calling thread.
 class ComApartment {
   public:
-    ComApartment() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ComApartment() : initialised_(SUCCEEDED(platform::coInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
     ~ComApartment() {
         if (initialised_)
-            CoUninitialize();
+            platform::coUninitialize();
     }
     ComApartment(const ComApartment&) = delete;
     ComApartment& operator=(const ComApartment&) = delete;
@@ -35,7 +35,7 @@ class ComApartment {
     bool initialised_;
 };
 
-void freeItemList(ITEMIDLIST* list) { CoTaskMemFree(list); }
+void freeItemList(ITEMIDLIST* list) { platform::coTaskMemFree(list); }
 
 class RuntimeNotFoundDialog {
   public:
@@ -105,11 +105,12 @@ class RuntimeNotFoundDialog {
         info.pszDisplayName = displayName;
         info.lpszTitle = platform::wide(title);
         info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_NONEWFOLDERBUTTON;
-        const std::unique_ptr<ITEMIDLIST, decltype(&freeItemList)> chosen(SHBrowseForFolderW(&info), &freeItemList);
+        const std::unique_ptr<ITEMIDLIST, decltype(&freeItemList)> chosen(platform::shBrowseForFolder(&info),
+                                                                          &freeItemList);
         if (!chosen)
             return; // cancelled: the previous choice stands
         wchar_t path[MAX_PATH] = {};
-        if (!SHGetPathFromIDListW(chosen.get(), path))
+        if (!platform::shGetPathFromIDList(chosen.get(), path))
             return;
         SetDlgItemTextW(dialog, IDC_RUNTIME_FOLDER, path);
         runtimeFolder = withTrailingSeparator(platform::fromWide(path));

@@ -1,6 +1,7 @@
 #include "splash/win32/splash_picture.h"
 
 #include "platform/win32/owned_handles.h"
+#include "platform/win32/system_calls.h"
 #include "platform/win32/wide.h"
 #include "splash/splash_geometry.h"
 
@@ -88,12 +89,12 @@ bool SplashPicture::loadFromBuffer(const std::uint8_t* bytes, std::uint32_t coun
     GlobalUnlock(block);
 
     IStream* stream = nullptr; // frees the block when it is released
-    if (FAILED(CreateStreamOnHGlobal(block, TRUE, &stream))) {
+    if (FAILED(platform::createStreamOnHGlobal(block, TRUE, &stream))) {
         GlobalFree(block);
         return false;
     }
-    const HRESULT loaded =
-        OleLoadPicture(stream, static_cast<LONG>(count), FALSE, IID_IPicture, reinterpret_cast<void**>(&picture_));
+    const HRESULT loaded = platform::oleLoadPicture(stream, static_cast<LONG>(count), FALSE, IID_IPicture,
+                                                    reinterpret_cast<void**>(&picture_));
     if (FAILED(loaded) || !picture_) {
         picture_ = nullptr;
         stream->Release();

@@ -9,9 +9,10 @@
 // the rest of the launch.
 //
 // JNI_GetDefaultJavaVMInitArgs answers a JNI 1.1 record as HotSpot does, with the stack size in
-// VESK_STANDIN_JAVA_STACK_SIZE (bytes; 1 MiB when unset). JNI_CreateJavaVM logs its options, the
-// creating thread's stack reservation and the memory figures the process sees, then creates the
-// VM that the "-Dstandin.*" options script (scenario.h); without them it refuses with JNI_ERR.
+// VESK_STANDIN_JAVA_STACK_SIZE (bytes; 1 MiB when unset). JNI_CreateJavaVM logs the moment of its
+// call and of the process's creation, its options, the creating thread's stack reservation and the
+// memory figures the process sees, then creates the VM that the "-Dstandin.*" options script
+// (scenario.h); without them it refuses with JNI_ERR.
 //
 // Built with VESK_STANDIN_WITHOUT_DEFAULT_ARGS, the library lacks JNI_GetDefaultJavaVMInitArgs,
 // like a library of something other than a complete runtime.
@@ -70,6 +71,29 @@ void reportLoad(HMODULE self) {
     record.commit();
     if (const auto code = standin::environmentVariable(L"VESK_STANDIN_EXIT_AT_LOAD"); code && !code->empty())
         TerminateProcess(GetCurrentProcess(), static_cast<UINT>(std::wcstoul(code->c_str(), nullptr, 10)));
+}
+
+unsigned long long fileTimeTicks(const FILETIME& time) {
+    return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// Now and the moment this process was created, in the system clock's 100 ns ticks: the span between
+// them is what the Wine startup benchmark measures (bench/wine_startup.py). The precise clock where
+// the system has one; Wine's plain one is as precise, Windows' moves in steps of milliseconds.
+void addProcessAge(LogRecord& record) {
+    using PreciseTimeFunction = void(WINAPI*)(FILETIME*);
+    FILETIME now{};
+    const auto precise = reinterpret_cast<PreciseTimeFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetSystemTimePreciseAsFileTime")));
+    if (precise)
+        precise(&now);
+    else
+        GetSystemTimeAsFileTime(&now);
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return;
+    record.add(L"called_at", fileTimeTicks(now));
+    record.add(L"process_created_at", fileTimeTicks(created));
 }
 
 // The calling thread's stack reservation: every region of the one allocation that holds this
@@ -160,6 +184,7 @@ extern "C" {
 
 JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void* args) {
     LogRecord record(L"JNI_CreateJavaVM");
+    addProcessAge(record); // first, before anything of this call's own
     const auto* arguments = static_cast<const JavaVMInitArgs*>(args);
     if (arguments) {
         record.add(L"version", static_cast<unsigned long long>(arguments->version));
