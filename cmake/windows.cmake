@@ -27,4 +27,5 @@ add_subdirectory(src)
 if(VESK_WINDOWS_TEST_TOOLS)
   add_subdirectory(tests/wine/tools)
   add_subdirectory(tests/standins)
+  add_subdirectory(bench/splash) # the splash benchmark's programs
 endif()
