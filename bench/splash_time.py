@@ -135,7 +135,7 @@ def wine_bench(build, runs):
         samples = alternate(measure, list(commands), runs)
         print(f"Wine ({wine.bits}-bit build {wine.run_build}), {runs} runs each, alternating; "
               f"load average {before} before, {load_average()} after")
-        report("under Wine: the frame on the screen", samples, ["spawn_to_window", "spawn_to_frame",
+        report("under Wine: the frame on the screen", samples, ["spawn_to_window", "spawn_to_frame", "processor",
                                                                "created_to_frame"], "minimal program")
         shutil.rmtree(scene.folder, ignore_errors=True)
         return samples
@@ -147,11 +147,14 @@ def wine_bench(build, runs):
 
 
 def start_display():
+    # -noreset: the watcher is the only client, and a server resetting after each run refuses
+    # the next one while it does.
     for number in range(200, 260):
         if Path(f"/tmp/.X{number}-lock").exists():
             continue
         server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-                                   "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                   "-nolisten", "tcp", "-noreset"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline and server.poll() is None:
             if Path(f"/tmp/.X11-unix/X{number}").exists():

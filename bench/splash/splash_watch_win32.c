@@ -10,6 +10,7 @@
                        the process (any class, any size)
      spawn_to_frame    from just before CreateProcessW to the frame on the screen
      created_to_frame  from the process's creation time (GetProcessTimes) to the frame
+     processor         the process's user and kernel time when the frame was seen
    then ends the program (TerminateProcess) and exits with 0; 1 on a timeout or a usage error. */
 // GetSystemTimePreciseAsFileTime is declared for Windows 8 and later; Wine has it.
 #undef _WIN32_WINNT
@@ -123,8 +124,9 @@ int wmain(int argc, wchar_t** argv) {
         fputs(search.found ? "error no-frame\n" : "error no-window\n", stdout);
         return 1;
     }
-    printf("spawn_to_window=%.3f spawn_to_frame=%.3f created_to_frame=%.3f\n",
+    printf("spawn_to_window=%.3f spawn_to_frame=%.3f created_to_frame=%.3f processor=%.3f\n",
            millisecondsBetween(spawned, windowAt, frequency), millisecondsBetween(spawned, now, frequency),
-           (double)(ticksOf(frameTime) - ticksOf(created)) / 10000.0);
+           (double)(ticksOf(frameTime) - ticksOf(created)) / 10000.0,
+           (double)(ticksOf(kernel) + ticksOf(user)) / 10000.0);
     return 0;
 }

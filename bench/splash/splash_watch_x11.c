@@ -111,6 +111,8 @@ int main(int argc, char** argv) {
             shown = pixel_rgb(display, root, points[i].x, points[i].y) == points[i].rgb;
         if (shown) {
             frame_at = now_ms(); /* the frame is surely on the screen by now */
+            if (window_at < 0 && width > 0)
+                window_at = frame_at; /* mapped and drawn since the last look */
             break;
         }
         if (waitpid(child, NULL, WNOHANG) == child) {
