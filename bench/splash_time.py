@@ -74,15 +74,17 @@ def alternate(measure, names, runs, warm_up=2):
 
 def report(title, samples, keys, floor):
     print(title)
-    print(f"{'':22}" + "".join(f" {key:>18}" for key in keys))
+    print(f"{'':30}" + "".join(f" {key:>18}" for key in keys))
     medians = {}
     for name, values in samples.items():
         medians[name] = [statistics.median(value[key] for value in values) for key in keys]
-        print(f"{name:22}" + "".join(f" {median:15.1f} ms" for median in medians[name]))
+        print(f"{name:30}" + "".join(f" {median:15.1f} ms" for median in medians[name]))
+    for name, values in samples.items():  # the least disturbed run, for a machine under load
+        print(f"{name + ', fastest':30}" + "".join(f" {min(value[key] for value in values):15.1f} ms" for key in keys))
     others = [name for name in samples if name != floor]
     for name in others:
         ratios = [a / b for a, b in zip(medians[name], medians[floor])]
-        print(f"{'ratio':22}" + "".join(f" {ratio:18.3f}" for ratio in ratios) + f"   ({name} / {floor})")
+        print(f"{'ratio':30}" + "".join(f" {ratio:18.3f}" for ratio in ratios) + f"   ({name} / {floor})")
     print()
 
 
