@@ -57,10 +57,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, i
     windowClass.hInstance = instance;
     windowClass.lpszClassName = L"MinimalSplash";
     RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, L"MinimalSplash", NULL, WS_POPUP,
-                                  (GetSystemMetrics(SM_CXSCREEN) - size.bmWidth) / 2,
-                                  (GetSystemMetrics(SM_CYSCREEN) - size.bmHeight) / 2, size.bmWidth, size.bmHeight,
-                                  NULL, NULL, instance, NULL);
+    HWND window = CreateWindowExW(
+        WS_EX_TOOLWINDOW, L"MinimalSplash", NULL, WS_POPUP, (GetSystemMetrics(SM_CXSCREEN) - size.bmWidth) / 2,
+        (GetSystemMetrics(SM_CYSCREEN) - size.bmHeight) / 2, size.bmWidth, size.bmHeight, NULL, NULL, instance, NULL);
     if (!window)
         return 1;
     ShowWindow(window, SW_SHOWNORMAL);
