@@ -5,7 +5,7 @@ Under Wine, the launcher's own splash window (a BMP, "Splash Screen" set and no 
 the runtime; the stand-in JVM library holds VM creation, so the splash stays up) against
 bench/splash/minimal_splash.c, a program that only loads the same BMP and shows it in a popup
 window: the least any program can do; and the same program importing the system libraries the
-launcher imports, which shows what loading them costs. On the host, the launcher's native splash (the JDK's splash
+launcher imports, or only those its splash needs (OLE), which shows what loading them costs. On the host, the launcher's native splash (the JDK's splash
 library, "Preffer Native Splash Screen=yes") against `java -splash:` with the same GIF, both
 running vesk.e2e.Splash, which waits for a gate that never opens.
 
@@ -118,12 +118,15 @@ def wine_bench(build, runs):
         shutil.copyfile(bench / "minimal_splash.exe", minimal)
         with_imports = scene.folder / "minimal_splash_imports.exe"
         shutil.copyfile(bench / "minimal_splash_imports.exe", with_imports)
+        with_ole = scene.folder / "minimal_splash_ole.exe"
+        shutil.copyfile(bench / "minimal_splash_ole.exe", with_ole)
         watcher = bench / "splash_watch_win32.exe"
         points = probes(picture)
         commands = {
             "launcher (own window)": [*points, "--", scene.win(exe)],
             "minimal program": [*points, "--", scene.win(minimal), scene.win(picture)],
             "minimal + its imports": [*points, "--", scene.win(with_imports), scene.win(picture)],
+            "minimal + OLE imports": [*points, "--", scene.win(with_ole), scene.win(picture)],
         }
 
         def measure(name):

@@ -2,23 +2,28 @@
    popup window of its size on the screen and copy the bitmap into it on every paint. The splash
    benchmark measures the launcher's own splash window against this. Nothing else is set up.
 
-   Built with WITH_LAUNCHER_IMPORTS, it also imports the system libraries the launcher imports
-   (common controls, shell, OLE, OLE automation) without calling them: the benchmark's measure of
-   what loading them costs before the first line of the program runs. */
+   Built with WITH_SPLASH_IMPORTS, it also imports the system libraries the launcher's splash
+   needs (OLE, OLE automation) without calling them; with WITH_LAUNCHER_IMPORTS as well, all those
+   the launcher imports (and common controls, shell). The benchmark's measure of what loading
+   them costs before the first line of the program runs. */
 #include <windows.h>
-#ifdef WITH_LAUNCHER_IMPORTS
-#include <commctrl.h>
+#ifdef WITH_SPLASH_IMPORTS
 #include <ole2.h>
 #include <olectl.h>
+#ifdef WITH_LAUNCHER_IMPORTS
+#include <commctrl.h>
 #include <shellapi.h>
+#endif
 
 static void importLikeTheLauncher(void) {
     static volatile int never = 0; /* the calls stay in the image, never made */
     if (never) {
-        InitCommonControls();
-        ShellExecuteW(NULL, NULL, NULL, NULL, NULL, 0);
         CoTaskMemFree(NULL);
         OleLoadPicture(NULL, 0, FALSE, NULL, NULL);
+#ifdef WITH_LAUNCHER_IMPORTS
+        InitCommonControls();
+        ShellExecuteW(NULL, NULL, NULL, NULL, NULL, 0);
+#endif
     }
 }
 #endif
@@ -46,7 +51,7 @@ static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPAR
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, int show) {
     (void)previous;
     (void)show;
-#ifdef WITH_LAUNCHER_IMPORTS
+#ifdef WITH_SPLASH_IMPORTS
     importLikeTheLauncher();
 #endif
     picture = (HBITMAP)LoadImageW(NULL, commandLine, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
