@@ -31,4 +31,5 @@ if(VESK_WINDOWS_TEST_TOOLS)
   add_executable(wine_embedder WIN32 bench/wine_embedder.c)
   target_include_directories(wine_embedder PRIVATE ${VESK_JNI_INCLUDE_DIRS})
   set_target_properties(wine_embedder PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  add_subdirectory(bench/splash) # the splash benchmark's programs
 endif()

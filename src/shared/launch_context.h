@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ namespace vesk {
 
 class SplashWindow;
 struct InstanceBlock;
+
+// Deletes the own splash window's record; defined beside the window, the only code that knows it.
+struct SplashWindowDeleter {
+    void operator()(SplashWindow* window) const noexcept;
+};
 
 // Option strings handed to VM creation, in the thread's ANSI code page.
 using JvmOptionList = std::vector<std::string>;
@@ -44,7 +50,7 @@ struct LaunchContext {
     JavaVersion minVersion;
     JavaVersion maxVersion;
     StringList arguments;
-    SplashWindow* splashWindow = nullptr; // owned; deleted when the splash closes
+    std::unique_ptr<SplashWindow, SplashWindowDeleter> splashWindow; // reset when the splash closes
     // The own splash window while it exists, as the owner of error boxes: written by the splash
     // thread, read by whichever thread shows a box.
     std::atomic<platform::WindowHandle> ownerWindow = nullptr;

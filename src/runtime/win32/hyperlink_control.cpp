@@ -75,11 +75,6 @@ bool isStaticClass(HWND window) {
 
 } // namespace
 
-HyperlinkControl::~HyperlinkControl() {
-    if (handCursor_)
-        DestroyCursor(handCursor_);
-}
-
 bool HyperlinkControl::attach(HWND staticWindow) {
     window_ = staticWindow;
     if (!normalFont_)
@@ -106,13 +101,13 @@ void HyperlinkControl::initialise() {
             kind == SS_ENHMETAFILE)
             paintAsLink_ = false;
     }
-    handCursor_ = createHandCursor();
+    handCursor_.reset(createHandCursor());
     if (paintAsLink_) {
         if (!normalFont_) {
             LOGFONTW iconTitle = {};
             if (SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof(iconTitle), &iconTitle, 0)) {
-                normalFont_ = CreateFontIndirectW(&iconTitle);
-                ownsNormalFont_ = normalFont_ != nullptr;
+                ownedNormalFont_.reset(CreateFontIndirectW(&iconTitle));
+                normalFont_ = ownedNormalFont_.get();
             }
         }
         if (!linkFont_)
@@ -153,8 +148,7 @@ void HyperlinkControl::createLinkFont() {
     LOGFONTW font = {};
     GetObjectW(normalFont_ ? static_cast<HGDIOBJ>(normalFont_) : GetStockObject(SYSTEM_FONT), sizeof(font), &font);
     font.lfUnderline = TRUE;
-    linkFont_ = CreateFontIndirectW(&font);
-    ownsLinkFont_ = linkFont_ != nullptr;
+    linkFont_.reset(CreateFontIndirectW(&font));
 }
 
 void HyperlinkControl::readColours() {
@@ -187,7 +181,7 @@ void HyperlinkControl::computeLinkRect() {
     }
     RECT measured = client;
     if (HDC dc = GetDC(window_)) {
-        const HGDIOBJ previous = SelectObject(dc, linkFont_);
+        const HGDIOBJ previous = SelectObject(dc, linkFont_.get());
         DrawTextW(dc, platform::wide(*text), -1, &measured, DT_WORDBREAK | DT_CALCRECT | alignment());
         SelectObject(dc, previous);
         ReleaseDC(window_, dc);
@@ -213,7 +207,7 @@ void HyperlinkControl::paint(HDC dc) {
                             : visited_                ? visitedColour_
                                                       : linkColour_;
     const COLORREF previousColour = SetTextColor(dc, colour);
-    const HGDIOBJ previousFont = SelectObject(dc, linkFont_ ? linkFont_ : normalFont_);
+    const HGDIOBJ previousFont = SelectObject(dc, linkFont_ ? linkFont_.get() : normalFont_);
     if (const WideString* text = shownText()) {
         RECT where = linkRect_;
         DrawTextW(dc, platform::wide(*text), -1, &where, DT_WORDBREAK | alignment());
@@ -264,12 +258,9 @@ LRESULT HyperlinkControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (tooltip_ && IsWindow(tooltip_))
             DestroyWindow(tooltip_);
         tooltip_ = nullptr;
-        if (ownsLinkFont_)
-            DeleteObject(linkFont_);
-        if (ownsNormalFont_)
-            DeleteObject(normalFont_);
-        linkFont_ = normalFont_ = nullptr;
-        ownsLinkFont_ = ownsNormalFont_ = false;
+        normalFont_ = nullptr;
+        linkFont_.reset(); // no one draws with the fonts once the window is going
+        ownedNormalFont_.reset();
         return passOn(message, wParam, lParam);
     case WM_ERASEBKGND:
         return 1; // the background is painted with the text
@@ -295,7 +286,7 @@ LRESULT HyperlinkControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_MOUSEMOVE:
         if (address_ && insideLink(point)) {
-            SetCursor(handCursor_);
+            SetCursor(handCursor_.get());
             return 0;
         }
         return passOn(message, wParam, lParam);
@@ -332,14 +323,10 @@ LRESULT HyperlinkControl::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(normalFont_);
     case WM_SETFONT:
-        if (ownsNormalFont_)
-            DeleteObject(normalFont_);
         normalFont_ = reinterpret_cast<HFONT>(wParam);
-        ownsNormalFont_ = false;
-        if (ownsLinkFont_) {
-            DeleteObject(linkFont_);
+        ownedNormalFont_.reset();
+        if (linkFont_)
             createLinkFont();
-        }
         computeLinkRect();
         if (LOWORD(lParam))
             repaintNow();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/text.h"
+#include "platform/win32/owned_gdi.h"
 
 #include <windows.h>
 
@@ -14,7 +15,6 @@ namespace vesk {
 class HyperlinkControl {
   public:
     HyperlinkControl() = default;
-    ~HyperlinkControl();
     HyperlinkControl(const HyperlinkControl&) = delete;
     HyperlinkControl& operator=(const HyperlinkControl&) = delete;
 
@@ -42,17 +42,16 @@ class HyperlinkControl {
     WNDPROC previousProcedure_ = nullptr;
     std::optional<WideString> label_;
     std::optional<WideString> address_;
-    HCURSOR handCursor_ = nullptr;
-    HFONT normalFont_ = nullptr;
-    HFONT linkFont_ = nullptr;
+    platform::OwnedCursor handCursor_;
+    HFONT normalFont_ = nullptr;          // the static's own font, or ownedNormalFont_
+    platform::OwnedFont ownedNormalFont_; // made when the static had none
+    platform::OwnedFont linkFont_;        // normalFont_ underlined
     RECT linkRect_ = {};
     HWND tooltip_ = nullptr;
     COLORREF linkColour_ = RGB(0, 0, 255);
     COLORREF visitedColour_ = RGB(128, 0, 128);
     bool paintAsLink_ = true;
     bool visited_ = false;
-    bool ownsNormalFont_ = false;
-    bool ownsLinkFont_ = false;
 };
 
 } // namespace vesk

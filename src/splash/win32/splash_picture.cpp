@@ -1,5 +1,6 @@
 #include "splash/win32/splash_picture.h"
 
+#include "platform/win32/owned_gdi.h"
 #include "platform/win32/owned_handles.h"
 #include "platform/win32/system_calls.h"
 #include "platform/win32/wide.h"
@@ -28,10 +29,8 @@ ScreenResolution screenResolution() {
 void freeFromProcessHeap(void* memory) { HeapFree(GetProcessHeap(), 0, memory); }
 using HeapBuffer = platform::Owned<void*, freeFromProcessHeap>;
 
-inline void deleteDc(HDC dc) { DeleteDC(dc); }
-inline void deleteBitmap(HBITMAP bitmap) { DeleteObject(bitmap); }
-using OwnedDc = platform::Owned<HDC, deleteDc>;
-using OwnedBitmap = platform::Owned<HBITMAP, deleteBitmap>;
+using platform::OwnedBitmap;
+using platform::OwnedMemoryDc;
 
 // A bitmap selected into a memory context for as long as this lives.
 class Selection {
@@ -117,7 +116,7 @@ bool SplashPicture::draw(HDC target, std::int32_t x, std::int32_t y, std::int32_
     if (!picture_)
         return false;
     const OwnedBitmap bitmap(CreateCompatibleBitmap(target, cx, cy));
-    const OwnedDc memory(CreateCompatibleDC(target));
+    const OwnedMemoryDc memory(CreateCompatibleDC(target));
     if (!bitmap || !memory)
         return false;
     const Selection selected(memory.get(), bitmap.get());
@@ -131,16 +130,15 @@ bool SplashPicture::draw(HDC target, std::int32_t x, std::int32_t y, std::int32_
     return true;
 }
 
-bool renderToBitmap(const SplashPicture& picture, HBITMAP& bitmap) {
-    if (bitmap && DeleteObject(bitmap))
-        bitmap = nullptr;
+bool renderToBitmap(const SplashPicture& picture, platform::OwnedBitmap& bitmap) {
+    bitmap.reset();
     HDC screen = GetDC(nullptr);
-    bitmap = CreateCompatibleBitmap(screen, picture.width(), picture.height());
+    bitmap.reset(CreateCompatibleBitmap(screen, picture.width(), picture.height()));
     ReleaseDC(nullptr, screen);
-    const OwnedDc memory(CreateCompatibleDC(nullptr));
+    const OwnedMemoryDc memory(CreateCompatibleDC(nullptr));
     if (!memory)
         return false;
-    const Selection selected(memory.get(), bitmap);
+    const Selection selected(memory.get(), bitmap.get());
     return picture.draw(memory.get(), 0, 0, picture.width(), picture.height());
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/text.h"
+#include "platform/win32/owned_gdi.h"
 
 #include <windows.h>
 // after windows.h, which it needs
@@ -42,6 +43,6 @@ class SplashPicture {
 
 // Replaces the slot's bitmap with a new screen-compatible one of the picture's pixel size that
 // holds the drawn picture; false when nothing could be drawn into it.
-bool renderToBitmap(const SplashPicture& picture, HBITMAP& bitmap);
+bool renderToBitmap(const SplashPicture& picture, platform::OwnedBitmap& bitmap);
 
 } // namespace vesk

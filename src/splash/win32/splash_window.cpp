@@ -18,15 +18,13 @@ class SplashWindow {
     explicit SplashWindow(std::atomic<platform::WindowHandle>& owner) : ownerHandOver(owner) {}
     SplashWindow(const SplashWindow&) = delete;
     SplashWindow& operator=(const SplashWindow&) = delete;
-    ~SplashWindow() {
-        if (bitmap)
-            DeleteObject(bitmap);
-    }
 
     HWND handle = nullptr;
-    HBITMAP bitmap = nullptr;
+    platform::OwnedBitmap bitmap;
     OwnerHandOver ownerHandOver; // the window as the owner of error boxes
 };
+
+void SplashWindowDeleter::operator()(SplashWindow* window) const noexcept { delete window; }
 
 namespace {
 
@@ -39,8 +37,8 @@ void paint(HWND window, const SplashWindow& splash) {
     HDC target = BeginPaint(window, &paint);
     HDC memory = CreateCompatibleDC(target);
     BITMAP size{};
-    if (memory && splash.bitmap && GetObjectW(splash.bitmap, sizeof size, &size)) {
-        HGDIOBJ previous = SelectObject(memory, splash.bitmap);
+    if (memory && splash.bitmap && GetObjectW(splash.bitmap.get(), sizeof size, &size)) {
+        HGDIOBJ previous = SelectObject(memory, splash.bitmap.get());
         BitBlt(target, 0, 0, size.bmWidth, size.bmHeight, memory, 0, 0, SRCCOPY);
         SelectObject(memory, previous);
     }
@@ -128,14 +126,12 @@ DWORD WINAPI runSplashThread(void* parameter) {
 } // namespace
 
 void startSplashWindow(LaunchContext& context) {
-    context.splashWindow = new SplashWindow(context.ownerWindow);
+    context.splashWindow.reset(new SplashWindow(context.ownerWindow));
     DWORD threadId = 0;
     context.splashThread.reset(CreateThread(nullptr, 0, runSplashThread, &context, 0, &threadId));
     context.splashThreadId = threadId;
-    if (!context.splashThread) {
-        delete context.splashWindow;
-        context.splashWindow = nullptr;
-    }
+    if (!context.splashThread)
+        context.splashWindow.reset();
 }
 
 void closeSplash(LaunchContext& context) {
@@ -153,8 +149,7 @@ void closeSplash(LaunchContext& context) {
         WaitForSingleObject(thread, 10);
     }
     context.splashThread.reset();
-    delete context.splashWindow;
-    context.splashWindow = nullptr;
+    context.splashWindow.reset();
 }
 
 } // namespace vesk
