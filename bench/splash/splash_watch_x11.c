@@ -33,7 +33,7 @@ struct Point {
 static double now_ms(void) {
     struct timespec time;
     clock_gettime(CLOCK_MONOTONIC, &time);
-    return time.tv_sec * 1e3 + time.tv_nsec / 1e6;
+    return (double)time.tv_sec * 1e3 + (double)time.tv_nsec / 1e6;
 }
 
 static unsigned long pixel_rgb(Display* display, Window root, int x, int y) {
