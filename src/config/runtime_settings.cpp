@@ -37,46 +37,46 @@ constexpr VendorRow vendorRows[] = {
     {u"any", true, false, true, false, true, false},
 };
 
-void applyJvmSource(LaunchContext& context, const WideString& jvmSource) {
+void applyJvmSource(RuntimeFilter& filter, const WideString& jvmSource) {
     if (jvmSource.empty()) {
-        context.acceptJdk = true;
-        context.acceptJre = true;
+        filter.acceptJdk = true;
+        filter.acceptJre = true;
         return;
     }
     for (const KindRow& row : kindRows) {
         if (jvmSource == row.value) {
-            context.acceptJdk = row.acceptJdk;
-            context.acceptJre = row.acceptJre;
-            context.favorKind = row.favorKind;
+            filter.acceptJdk = row.acceptJdk;
+            filter.acceptJre = row.acceptJre;
+            filter.favorKind = row.favorKind;
             return;
         }
     }
-    context.acceptJdk = false;
-    context.acceptJre = false;
-    context.favorKind = false;
+    filter.acceptJdk = false;
+    filter.acceptJre = false;
+    filter.favorKind = false;
 }
 
-void applyVmProvider(LaunchContext& context, const WideString& vmProvider) {
+void applyVmProvider(RuntimeFilter& filter, const WideString& vmProvider) {
     if (vmProvider.empty())
         return;
     for (const VendorRow& row : vendorRows) {
         if (platform::compareNoCase(vmProvider, row.name) != 0)
             continue;
-        context.allowJRockit = row.allowJRockit;
-        context.favorJRockit = row.favorJRockit;
-        context.allowJavaSoft = row.allowJavaSoft;
-        context.favorJavaSoft = row.favorJavaSoft;
-        context.allowIbm = row.allowIbm;
-        context.favorIbm = row.favorIbm;
+        filter.allowJRockit = row.allowJRockit;
+        filter.favorJRockit = row.favorJRockit;
+        filter.allowJavaSoft = row.allowJavaSoft;
+        filter.favorJavaSoft = row.favorJavaSoft;
+        filter.allowIbm = row.allowIbm;
+        filter.favorIbm = row.favorIbm;
         return;
     }
 }
 
 } // namespace
 
-void applyRuntimeSettings(LaunchContext& context, const WideString& jvmSource, const WideString& vmProvider) {
-    applyJvmSource(context, jvmSource);
-    applyVmProvider(context, vmProvider);
+void applyRuntimeSettings(RuntimeFilter& filter, const WideString& jvmSource, const WideString& vmProvider) {
+    applyJvmSource(filter, jvmSource);
+    applyVmProvider(filter, vmProvider);
 }
 
 bool singleInstanceRequested(const WideString& applicationType, const WideString& singleInstance) {

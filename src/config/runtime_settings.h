@@ -6,9 +6,9 @@
 
 namespace vesk {
 
-struct LaunchContext;
+struct RuntimeFilter;
 
-void applyRuntimeSettings(LaunchContext& context, const WideString& jvmSource, const WideString& vmProvider);
+void applyRuntimeSettings(RuntimeFilter& filter, const WideString& jvmSource, const WideString& vmProvider);
 
 // "Single Instance" is exactly "yes", and "Application Type" is not "service".
 bool singleInstanceRequested(const WideString& applicationType, const WideString& singleInstance);

@@ -101,19 +101,19 @@ bool readLaunchSettingsFrom(LaunchContext& context, const WideString& iniPath, c
     auto runtimeValue = [&](const char16_t* name) { return store.getValue(section::javaRuntimeEnvironment, name); };
     auto applicationValue = [&](const char16_t* name) { return store.getValue(section::application, name); };
 
-    context.minVersion = lowerBoundOf(runtimeValue(key::minimumVersion));
-    context.maxVersion = upperBoundOf(runtimeValue(key::maximumVersion));
+    context.runtimeFilter.minVersion = lowerBoundOf(runtimeValue(key::minimumVersion));
+    context.runtimeFilter.maxVersion = upperBoundOf(runtimeValue(key::maximumVersion));
     context.isService = applicationValue(key::applicationType) == u"service";
     // Asked for here; the instance channel turns it off again when it cannot be had.
-    context.singleInstance =
+    context.instance.singleInstance =
         singleInstanceRequested(applicationValue(key::applicationType), applicationValue(key::singleInstance));
-    context.preferredVersions = splitText(runtimeValue(key::preferredVersions), u";");
+    context.runtimeFilter.preferredVersions = splitText(runtimeValue(key::preferredVersions), u";");
     context.jrePath = configuredRuntimeFolder(context, store, executablePath);
-    context.vmType = vmTypeOf(runtimeValue(key::jvmType));
+    context.runtimeFilter.vmType = vmTypeOf(runtimeValue(key::jvmType));
     context.downloadPage = runtimeValue(key::downloadPage);
-    applyRuntimeSettings(context, runtimeValue(key::jvmSource), runtimeValue(key::vmProvider));
-    context.searchModernRuntimes = isYes(runtimeValue(key::modernRuntimeSearch));
-    context.acceptJavaHome = isYes(runtimeValue(key::useJavaHome));
+    applyRuntimeSettings(context.runtimeFilter, runtimeValue(key::jvmSource), runtimeValue(key::vmProvider));
+    context.runtimeFilter.searchModernRuntimes = isYes(runtimeValue(key::modernRuntimeSearch));
+    context.runtimeFilter.acceptJavaHome = isYes(runtimeValue(key::useJavaHome));
 
     const WideString mainClass = runtimeValue(key::mainClass);
     if (mainClass.empty()) {

@@ -24,23 +24,23 @@ std::uint32_t listenerEntry(void* argument) { return runInstanceListener(*static
 std::uint32_t workerEntry(void* argument) { return handleForwardedCall(static_cast<ForwardedCall*>(argument)); }
 
 bool ordinaryInstance(LaunchContext& context) {
-    context.singleInstance = false;
+    context.instance.singleInstance = false;
     return true;
 }
 
 void releaseBlock(LaunchContext& context) {
-    if (context.instanceBlock) {
-        platform::unmapSharedBlock(context.instanceBlock, instanceBlockSize);
-        context.instanceBlock = nullptr;
+    if (context.instance.instanceBlock) {
+        platform::unmapSharedBlock(context.instance.instanceBlock, instanceBlockSize);
+        context.instance.instanceBlock = nullptr;
     }
-    context.instanceMapping.reset();
+    context.instance.instanceMapping.reset();
 }
 
 // A first instance that cannot listen gives the block up as well, before its header says anything:
 // later launches then find no block and run in full like this one, instead of waiting for a
 // listener that never comes.
 bool ordinaryInstanceWithoutBlock(LaunchContext& context) {
-    context.mainStartedEvent.reset();
+    context.vm.mainStartedEvent.reset();
     releaseBlock(context);
     return ordinaryInstance(context);
 }
@@ -52,19 +52,19 @@ std::uint32_t listTakenMessage(std::uint32_t instanceMessage) {
 }
 
 bool startListening(LaunchContext& context, const WideString& name) {
-    InstanceBlock& block = *context.instanceBlock;
+    InstanceBlock& block = *context.instance.instanceBlock;
     // Without the event a worker could not wait for main: no single-instance operation then.
-    context.mainStartedEvent.reset(platform::createNamedEvent(instanceEventName(name)));
-    if (!context.mainStartedEvent)
+    context.vm.mainStartedEvent.reset(platform::createNamedEvent(instanceEventName(name)));
+    if (!context.vm.mainStartedEvent)
         return ordinaryInstanceWithoutBlock(context);
     const std::uint32_t messageId = platform::registerMessage(name);
     if (messageId == 0)
         return ordinaryInstanceWithoutBlock(context);
-    context.listTakenMessage = listTakenMessage(messageId);
+    context.instance.listTakenMessage = listTakenMessage(messageId);
     std::atomic_ref<std::uint32_t>(block.messageId).store(messageId);
     std::atomic_ref<std::uint32_t>(block.firstProcessId).store(platform::currentProcessId());
-    context.listenerThread.reset(platform::startThread(listenerEntry, &context, &block.listenerThreadId));
-    if (!context.listenerThread)
+    context.instance.listenerThread.reset(platform::startThread(listenerEntry, &context, &block.listenerThreadId));
+    if (!context.instance.listenerThread)
         return ordinaryInstanceWithoutBlock(context);
     return true;
 }
@@ -77,77 +77,80 @@ bool firstInstanceEnded(platform::NativeHandle process) {
 // Posts the forwarded call, giving a first instance that is still starting its listener time to
 // finish, as long as it runs.
 bool postForwardedCall(LaunchContext& context) {
-    InstanceBlock& block = *context.instanceBlock;
+    InstanceBlock& block = *context.instance.instanceBlock;
     for (int attempt = 0;; ++attempt) {
         const std::uint32_t listener = sharedValue(block.listenerThreadId);
         if (listener != 0 &&
             platform::postThreadMessage(listener, sharedValue(block.messageId), platform::currentThreadId()))
             return true;
-        if (attempt >= listenerStartAttempts || firstInstanceEnded(context.firstInstanceProcess.get()))
+        if (attempt >= listenerStartAttempts || firstInstanceEnded(context.instance.firstInstanceProcess.get()))
             return false;
         platform::sleepMilliseconds(10);
     }
 }
 
 bool forwardToFirstInstance(LaunchContext& context, const WideString& name) {
-    InstanceBlock& block = *context.instanceBlock;
-    context.firstInstanceProcess.reset(platform::openProcessForQuery(sharedValue(block.firstProcessId)));
+    InstanceBlock& block = *context.instance.instanceBlock;
+    context.instance.firstInstanceProcess.reset(platform::openProcessForQuery(sharedValue(block.firstProcessId)));
     // One later instance at a time owns the argument area, from writing its list until the first
     // instance has copied it out (it says so), so that no list is overwritten before it is read.
-    context.instanceGuard.reset(platform::createNamedGuard(instanceGuardName(name), context.instanceMapping.get()));
-    if (context.instanceGuard &&
-        !platform::acquireGuardUnlessEnded(context.instanceGuard.get(), context.firstInstanceProcess.get()))
+    context.instance.instanceGuard.reset(
+        platform::createNamedGuard(instanceGuardName(name), context.instance.instanceMapping.get()));
+    if (context.instance.instanceGuard &&
+        !platform::acquireGuardUnlessEnded(context.instance.instanceGuard.get(),
+                                           context.instance.firstInstanceProcess.get()))
         return true; // the first instance ended meanwhile: the wait gives its exit code
     if (!writeForwardedArguments(context))
         return false;
-    context.listTakenMessage = listTakenMessage(sharedValue(block.messageId));
+    context.instance.listTakenMessage = listTakenMessage(sharedValue(block.messageId));
     platform::createMessageQueue(); // the answer is posted to this thread
     return postForwardedCall(context);
 }
 
 void releaseInstanceGuard(LaunchContext& context) {
-    if (context.instanceGuard) {
-        platform::releaseGuard(context.instanceGuard.get());
-        context.instanceGuard.reset();
+    if (context.instance.instanceGuard) {
+        platform::releaseGuard(context.instance.instanceGuard.get());
+        context.instance.instanceGuard.reset();
     }
 }
 
 } // namespace
 
 bool openInstanceChannel(LaunchContext& context) {
-    if (!context.singleInstance)
+    if (!context.instance.singleInstance)
         return true;
 
     const WideString name = instanceObjectName();
     bool existed = false;
-    context.instanceMapping.reset(name.empty() ? nullptr
-                                               : platform::createSharedBlock(name, instanceBlockSize, existed));
-    if (!context.instanceMapping)
+    context.instance.instanceMapping.reset(
+        name.empty() ? nullptr : platform::createSharedBlock(name, instanceBlockSize, existed));
+    if (!context.instance.instanceMapping)
         return ordinaryInstance(context);
-    context.isFirstInstance = !existed;
-    context.instanceBlock =
-        static_cast<InstanceBlock*>(platform::mapSharedBlock(context.instanceMapping.get(), instanceBlockSize));
-    if (!context.instanceBlock)
+    context.instance.isFirstInstance = !existed;
+    context.instance.instanceBlock = static_cast<InstanceBlock*>(
+        platform::mapSharedBlock(context.instance.instanceMapping.get(), instanceBlockSize));
+    if (!context.instance.instanceBlock)
         return ordinaryInstance(context);
-    return context.isFirstInstance ? startListening(context, name) : forwardToFirstInstance(context, name);
+    return context.instance.isFirstInstance ? startListening(context, name) : forwardToFirstInstance(context, name);
 }
 
 bool writeForwardedArguments(LaunchContext& context) {
-    return encodeForwardedArguments(context.arguments, *context.instanceBlock);
+    return encodeForwardedArguments(context.arguments, *context.instance.instanceBlock);
 }
 
 std::uint32_t runInstanceListener(LaunchContext& context) {
     platform::createMessageQueue();
-    const std::uint32_t messageId = sharedValue(context.instanceBlock->messageId);
+    const std::uint32_t messageId = sharedValue(context.instance.instanceBlock->messageId);
     platform::ThreadMessage received;
     while (platform::waitForThreadMessage(received)) {
         if (received.message != messageId)
             continue;
         // The list is copied as the message arrives, and the sender told so: the argument area is
         // free for the next later instance while this call waits for main or runs.
-        auto* call = new ForwardedCall{received.wParam, readForwardedArguments(*context.instanceBlock), &context};
-        if (context.listTakenMessage != 0)
-            platform::postThreadMessage(received.wParam, context.listTakenMessage, 0); // a failure is ignored
+        auto* call =
+            new ForwardedCall{received.wParam, readForwardedArguments(*context.instance.instanceBlock), &context};
+        if (context.instance.listTakenMessage != 0)
+            platform::postThreadMessage(received.wParam, context.instance.listTakenMessage, 0); // a failure is ignored
         if (!platform::startDetachedThread(workerEntry, call))
             delete call;
     }
@@ -156,20 +159,20 @@ std::uint32_t runInstanceListener(LaunchContext& context) {
 
 std::int32_t waitForInstanceReply(LaunchContext& context) {
     platform::OwnedHandle opened;
-    platform::NativeHandle process = context.firstInstanceProcess.get();
+    platform::NativeHandle process = context.instance.firstInstanceProcess.get();
     if (!process) {
-        opened.reset(platform::openProcessForQuery(sharedValue(context.instanceBlock->firstProcessId)));
+        opened.reset(platform::openProcessForQuery(sharedValue(context.instance.instanceBlock->firstProcessId)));
         process = opened.get();
     }
     if (!process)
         return 0;
-    const std::uint32_t messageId = sharedValue(context.instanceBlock->messageId);
+    const std::uint32_t messageId = sharedValue(context.instance.instanceBlock->messageId);
     for (;;) {
         platform::ThreadMessage received;
         if (platform::takeThreadMessage(received)) {
             if (received.message == messageId)
                 return static_cast<std::int32_t>(received.wParam);
-            if (received.message == context.listTakenMessage && received.message != 0) {
+            if (received.message == context.instance.listTakenMessage && received.message != 0) {
                 releaseInstanceGuard(context);
                 continue;
             }
@@ -184,20 +187,20 @@ std::int32_t waitForInstanceReply(LaunchContext& context) {
 }
 
 void closeInstanceChannel(LaunchContext& context) {
-    if (context.singleInstance) {
-        if (context.isFirstInstance && context.listenerThread) {
-            const std::uint32_t listener = sharedValue(context.instanceBlock->listenerThreadId);
-            while (platform::threadExitStatus(context.listenerThread.get()) == platform::stillActive) {
+    if (context.instance.singleInstance) {
+        if (context.instance.isFirstInstance && context.instance.listenerThread) {
+            const std::uint32_t listener = sharedValue(context.instance.instanceBlock->listenerThreadId);
+            while (platform::threadExitStatus(context.instance.listenerThread.get()) == platform::stillActive) {
                 platform::postThreadMessage(listener, platform::quitMessage, 0);
                 platform::sleepMilliseconds(1);
             }
         }
     }
     releaseInstanceGuard(context);
-    context.firstInstanceProcess.reset();
+    context.instance.firstInstanceProcess.reset();
     releaseBlock(context);
-    context.listenerThread.reset();
-    context.mainStartedEvent.reset();
+    context.instance.listenerThread.reset();
+    context.vm.mainStartedEvent.reset();
 }
 
 } // namespace vesk

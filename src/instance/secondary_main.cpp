@@ -42,12 +42,12 @@ std::uint32_t handleForwardedCall(ForwardedCall* call) {
 }
 
 bool dispatchToSecondaryMain(LaunchContext& context, std::uint32_t senderThreadId, const StringList& arguments) {
-    platform::waitForEvent(context.mainStartedEvent.get());
-    JavaVM* vm = context.javaVM;
+    platform::waitForEvent(context.vm.mainStartedEvent.get());
+    JavaVM* vm = context.vm.javaVM;
     JNIEnv* env = nullptr;
     if (!vm || vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK)
         return true;
-    const std::uint32_t messageId = std::atomic_ref<std::uint32_t>(context.instanceBlock->messageId).load();
+    const std::uint32_t messageId = std::atomic_ref<std::uint32_t>(context.instance.instanceBlock->messageId).load();
 
     if (jclass mainClass = findMainClass(env, context.mainClass)) {
         bool intVariant = false;
@@ -72,7 +72,7 @@ bool dispatchToSecondaryMain(LaunchContext& context, std::uint32_t senderThreadI
     }
     if (env->ExceptionOccurred())
         env->ExceptionDescribe(); // printed only: no dialog for a forwarded call
-    if (!context.allowIbm && !context.favorIbm)
+    if (!context.runtimeFilter.allowIbm && !context.runtimeFilter.favorIbm)
         vm->DetachCurrentThread();
     return true;
 }

@@ -118,7 +118,7 @@ bool assembleJvmOptions(LaunchContext& context) {
     appendVmParameters(context, store.getValue(section::javaRuntimeEnvironment, key::virtualMachineParameters),
                        options);
     for (const WideString& option : options)
-        context.jvmOptions.push_back(platform::toAnsi(platform::expandEnvironmentStrings(option)));
+        context.vm.jvmOptions.push_back(platform::toAnsi(platform::expandEnvironmentStrings(option)));
 
     context.outputFile = expandedSetting(store, section::application, key::outputFile);
     context.errorFile = expandedSetting(store, section::application, key::errorFile);
@@ -133,7 +133,7 @@ bool assembleJvmOptions(LaunchContext& context) {
 
 void traceJvmOptions(const LaunchContext& context, const WideString& classPath) {
     trace::line({u"class path: ", classPath});
-    for (const std::string& option : context.jvmOptions)
+    for (const std::string& option : context.vm.jvmOptions)
         trace::line({u"VM option: ", platform::fromAnsi(option)});
     trace::line({u"main class: ", replaceAll(context.mainClass, u'/', u'.')});
     for (const WideString& argument : context.arguments)

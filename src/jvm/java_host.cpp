@@ -72,8 +72,8 @@ std::uint32_t creationFailureReason(jint result) {
 
 bool createJvm(LaunchContext& context) {
     std::vector<JavaVMOption> options;
-    options.reserve(context.jvmOptions.size() + 2);
-    for (std::string& option : context.jvmOptions)
+    options.reserve(context.vm.jvmOptions.size() + 2);
+    for (std::string& option : context.vm.jvmOptions)
         options.push_back(JavaVMOption{option.data(), nullptr});
     options.push_back(JavaVMOption{const_cast<char*>("abort"), reinterpret_cast<void*>(&vmAbortHook)});
     options.push_back(JavaVMOption{const_cast<char*>("exit"), reinterpret_cast<void*>(&vmExitHook)});
@@ -85,7 +85,7 @@ bool createJvm(LaunchContext& context) {
     arguments.ignoreUnrecognized = JNI_FALSE;
 
     const jint result =
-        context.createJavaVMEntry(&context.javaVM, reinterpret_cast<void**>(&context.jniEnv), &arguments);
+        context.vm.createJavaVMEntry(&context.vm.javaVM, reinterpret_cast<void**>(&context.vm.jniEnv), &arguments);
     if (result != JNI_OK) {
         trace::line({u"VM creation failed: JNI result ", decimalText(result)});
         const std::uint32_t reason = creationFailureReason(result);
@@ -101,7 +101,7 @@ bool createJvm(LaunchContext& context) {
 std::uint32_t defaultJavaStackSize(const LaunchContext& context) {
     Jdk11InitArgs defaults{};
     defaults.version = JNI_VERSION_1_1;
-    context.defaultInitArgsEntry(&defaults);
+    context.vm.defaultInitArgsEntry(&defaults);
     return defaults.javaStackSize > 0 ? static_cast<std::uint32_t>(defaults.javaStackSize) : 0;
 }
 
@@ -112,22 +112,22 @@ std::uint32_t javaThreadMain(LaunchContext& context) {
 }
 
 std::uint32_t runJavaThread(LaunchContext& context) {
-    if (context.javaThreadStackSize == 0) {
-        context.javaThreadStackSize = defaultJavaStackSize(context);
-        trace::line({u"Java thread stack size: ", decimalText(context.javaThreadStackSize),
+    if (context.vm.javaThreadStackSize == 0) {
+        context.vm.javaThreadStackSize = defaultJavaStackSize(context);
+        trace::line({u"Java thread stack size: ", decimalText(context.vm.javaThreadStackSize),
                      u" bytes (the VM's default; 0 is the system's)"});
     } else {
-        trace::line({u"Java thread stack size: ", decimalText(context.javaThreadStackSize), u" bytes (from -Xss)"});
+        trace::line({u"Java thread stack size: ", decimalText(context.vm.javaThreadStackSize), u" bytes (from -Xss)"});
     }
     std::uint32_t exitCode = 1;
-    if (platform::runThreadAndWait(context.javaThreadStackSize, javaThreadEntry, &context, exitCode))
+    if (platform::runThreadAndWait(context.vm.javaThreadStackSize, javaThreadEntry, &context, exitCode))
         return exitCode;
     return javaThreadMain(context); // no thread of that size: the calling thread runs the application
 }
 
 void shutdownJavaHost(LaunchContext& context) {
-    if (context.javaVM)
-        context.javaVM->DestroyJavaVM();
+    if (context.vm.javaVM)
+        context.vm.javaVM->DestroyJavaVM();
 }
 
 } // namespace vesk

@@ -19,12 +19,12 @@ void reportMissingEntry(const LaunchContext& context, std::uint32_t error) {
 bool loadJvmLibrary(LaunchContext& context) {
     std::uint32_t error = 0;
     // Never unloaded: the VM runs from this library until the process ends.
-    const auto library = platform::PermanentLibrary::load(context.jvmLibraryPath, error);
+    const auto library = platform::PermanentLibrary::load(context.vm.jvmLibraryPath, error);
     if (!library) {
-        trace::line(
-            {u"JVM library ", context.jvmLibraryPath, u": cannot be loaded (system error ", decimalText(error), u")"});
+        trace::line({u"JVM library ", context.vm.jvmLibraryPath, u": cannot be loaded (system error ",
+                     decimalText(error), u")"});
         ErrorReporter::showErrorWith2(context.ownerWindow, ErrorReporter::loadMessage(msgJvmLibraryLoadFailed),
-                                      context.jvmLibraryPath, static_cast<std::int32_t>(error));
+                                      context.vm.jvmLibraryPath, static_cast<std::int32_t>(error));
         return false;
     }
     const auto create = library.function<CreateJavaVMFunction>("JNI_CreateJavaVM", error);
@@ -37,9 +37,9 @@ bool loadJvmLibrary(LaunchContext& context) {
         reportMissingEntry(context, error);
         return false;
     }
-    trace::line({u"JVM library loaded: ", context.jvmLibraryPath});
-    context.createJavaVMEntry = create;
-    context.defaultInitArgsEntry = defaults;
+    trace::line({u"JVM library loaded: ", context.vm.jvmLibraryPath});
+    context.vm.createJavaVMEntry = create;
+    context.vm.defaultInitArgsEntry = defaults;
     return true;
 }
 

@@ -12,20 +12,22 @@ namespace vesk {
 namespace {
 
 // IBM runtimes must keep the thread that created the VM inside it once main has run.
-bool keepsThreadInVm(const LaunchContext& context) { return context.allowIbm || context.favorIbm; }
+bool keepsThreadInVm(const LaunchContext& context) {
+    return context.runtimeFilter.allowIbm || context.runtimeFilter.favorIbm;
+}
 
 // A failed launch ends the Java thread, and a thread must leave the VM before it ends, whatever
 // the runtime: the VM's destruction in the teardown waits for every attached thread, so one that
 // ended attached would keep the process alive for good.
 bool fail(LaunchContext& context) {
-    context.javaVM->DetachCurrentThread();
+    context.vm.javaVM->DetachCurrentThread();
     return false;
 }
 
 } // namespace
 
 bool invokeMain(LaunchContext& context) {
-    JNIEnv* env = context.jniEnv;
+    JNIEnv* env = context.vm.jniEnv;
     jstring className = newJavaString(env, context.mainClass);
     if (!className) {
         ErrorReporter::showErrorWith(context.ownerWindow, ErrorReporter::loadMessage(msgMainClassLoadFailed),
@@ -61,15 +63,15 @@ bool invokeMain(LaunchContext& context) {
         return fail(context);
     }
 
-    if (context.mainStartedEvent)
-        platform::signalEvent(context.mainStartedEvent.get());
+    if (context.vm.mainStartedEvent)
+        platform::signalEvent(context.vm.mainStartedEvent.get());
     env->CallStaticVoidMethod(mainClass, mainMethod, arguments);
     if (jthrowable thrown = env->ExceptionOccurred())
         handleUncaughtException(context, thrown);
 
     if (keepsThreadInVm(context))
         platform::sleepForever();
-    return context.javaVM->DetachCurrentThread() == JNI_OK;
+    return context.vm.javaVM->DetachCurrentThread() == JNI_OK;
 }
 
 } // namespace vesk

@@ -63,13 +63,13 @@ void prepareNativePaths(LaunchContext& context) {
         getModulePath(context, executable); // a path that cannot be had leaves the folder empty
         context.libraryPath = platform::expandEnvironmentStrings(
             nativeLibraryPathTemplate(context.libraryPath, launcherFolderWithSeparator(executable, style),
-                                      context.jvmLibraryPath, pathVariable, style));
-        context.jvmOptions.insert(context.jvmOptions.begin(),
-                                  platform::toAnsi(u"-Djava.library.path=" + context.libraryPath));
+                                      context.vm.jvmLibraryPath, pathVariable, style));
+        context.vm.jvmOptions.insert(context.vm.jvmOptions.begin(),
+                                     platform::toAnsi(u"-Djava.library.path=" + context.libraryPath));
     }
     platform::setEnvironmentVariable(
         pathVariable, platform::expandEnvironmentStrings(
-                          searchPathTemplate(context.systemPath, context.jvmLibraryPath, pathVariable, style)));
+                          searchPathTemplate(context.systemPath, context.vm.jvmLibraryPath, pathVariable, style)));
 }
 
 } // namespace vesk

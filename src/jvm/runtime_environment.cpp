@@ -8,9 +8,9 @@
 namespace vesk {
 
 void setRuntimeEnvironment(const LaunchContext& context) {
-    platform::setEnvironmentVariable(u"VESK_JVM_PATH", context.jvmLibraryPath);
+    platform::setEnvironmentVariable(u"VESK_JVM_PATH", context.vm.jvmLibraryPath);
     platform::setEnvironmentVariable(u"VESK_JVM_HOME",
-                                     withoutLastComponents(context.jvmLibraryPath, 3, launcherPathStyle(context)));
+                                     withoutLastComponents(context.vm.jvmLibraryPath, 3, launcherPathStyle(context)));
 }
 
 void applyWorkingDirectory(const LaunchContext& context) {

@@ -101,7 +101,7 @@ jobject newPrintStream(JNIEnv* env, jobject outputStream) {
 }
 
 bool redirectStream(LaunchContext& context, const WideString& path, StandardStream stream) {
-    JNIEnv* env = context.jniEnv;
+    JNIEnv* env = context.vm.jniEnv;
     createParentFolders(path);
     jstring javaPath = newJavaString(env, path);
     if (!javaPath)
@@ -141,8 +141,8 @@ void redirectStandardStreams(LaunchContext& context) {
     for (const auto& redirection : redirections) {
         if (redirection.path.empty())
             continue;
-        if (!redirectStream(context, redirection.path, redirection.stream) && context.jniEnv->ExceptionOccurred())
-            context.jniEnv->ExceptionDescribe();
+        if (!redirectStream(context, redirection.path, redirection.stream) && context.vm.jniEnv->ExceptionOccurred())
+            context.vm.jniEnv->ExceptionDescribe();
     }
 }
 

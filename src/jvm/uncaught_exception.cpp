@@ -9,11 +9,11 @@
 namespace vesk {
 
 void handleUncaughtException(LaunchContext& context, jthrowable thrown) {
-    context.jniEnv->ExceptionDescribe();
+    context.vm.jniEnv->ExceptionDescribe();
     closeSplash(context); // nothing may stay in front of the exception dialog
     if (!context.failureCheck)
         return;
-    const WideString text = stackTraceText(context, context.jniEnv, thrown);
+    const WideString text = stackTraceText(context, context.vm.jniEnv, thrown);
     if (showJavaExceptionDialog(text))
         exitOnStop(context);
 }
@@ -53,7 +53,7 @@ WideString stackTraceText(LaunchContext&, JNIEnv* env, jthrowable thrown) {
 }
 
 void exitOnStop(LaunchContext& context) {
-    JNIEnv* env = context.jniEnv;
+    JNIEnv* env = context.vm.jniEnv;
     jclass systemClass = env->FindClass("java/lang/System");
     if (!systemClass)
         return;

@@ -153,7 +153,7 @@ void appendVmParameters(LaunchContext& context, const WideString& text, StringLi
         if (isMemoryShare(token))
             token = applyMemoryShare(token, platform::memoryStatus());
         if (token.rfind(u"-Xss", 0) == 0)
-            context.javaThreadStackSize = parseStackSize(token.substr(4));
+            context.vm.javaThreadStackSize = parseStackSize(token.substr(4));
         options.push_back(std::move(token));
         position = end;
     }

@@ -28,7 +28,7 @@ bool configureLaunch(LaunchContext& context) {
         return false;
     if (!openInstanceChannel(context))
         return false;
-    if (context.singleInstance && !context.isFirstInstance) {
+    if (context.instance.singleInstance && !context.instance.isFirstInstance) {
         trace::line({u"single instance: the first instance runs; this launch hands it the arguments and waits "
                      u"for its answer"});
         return true; // a later instance prepares nothing more: it only waits for the answer
@@ -43,7 +43,7 @@ bool configureLaunch(LaunchContext& context) {
     if (!askForRuntime(context, choice))
         return false;
     trace::line({u"runtime chosen by the user: ", choice.jvmLibrary});
-    context.jvmLibraryPath = choice.jvmLibrary;
+    context.vm.jvmLibraryPath = choice.jvmLibrary;
     checkLibraryArchitecture(context);
     // A library this launcher cannot load goes to the pair product, which loads it: remembered
     // now. Any other choice is remembered only once its library has loaded (runLaunch), so a
@@ -59,7 +59,7 @@ bool explainLaunch(LaunchContext& context, StringList arguments) {
     context.arguments = std::move(arguments);
     if (!readLaunchSettings(context))
         return false;
-    if (context.singleInstance)
+    if (context.instance.singleInstance)
         trace::line({u"single instance: asked for (a later instance hands its arguments to the first one)"});
     if (context.overrideWorkingDir) {
         trace::line({u"working directory: the launcher's folder"});
@@ -76,12 +76,15 @@ bool explainLaunch(LaunchContext& context, StringList arguments) {
         trace::line({u"the launch would start the Pair Product ", context.pairProduct, u" and end"});
         return true;
     }
-    trace::line({u"JVM library the launch would load: ", context.jvmLibraryPath, u" (not loaded here)"});
     prepareNativePaths(context);
+    WideString preferNative; // the launch reads the splash settings here, before it loads the library
+    if (isSplashWanted(context.arguments))
+        readSplashSettings(context, preferNative);
+    trace::line({u"JVM library the launch would load: ", context.vm.jvmLibraryPath, u" (not loaded here)"});
     if (!assembleJvmOptions(context))
         return false;
-    if (context.javaThreadStackSize != 0)
-        trace::line({u"Java thread stack size: ", decimalText(context.javaThreadStackSize), u" bytes (from -Xss)"});
+    if (context.vm.javaThreadStackSize != 0)
+        trace::line({u"Java thread stack size: ", decimalText(context.vm.javaThreadStackSize), u" bytes (from -Xss)"});
     else
         trace::line({u"Java thread stack size: the VM's default, asked from the JVM library once it is loaded "
                      u"(not loaded here)"});
@@ -93,7 +96,7 @@ std::int32_t runLaunch(LaunchContext& context) {
         trace::line({u"starting the Pair Product ", context.pairProduct});
         return startPairProduct(context);
     }
-    if (context.singleInstance && !context.isFirstInstance)
+    if (context.instance.singleInstance && !context.instance.isFirstInstance)
         return waitForInstanceReply(context);
     prepareNativePaths(context);
     if (isSplashWanted(context.arguments) && !startSplash(context))

@@ -19,23 +19,24 @@ WideString boundText(JavaVersion bound) {
 } // namespace
 
 WideString describeVersionRequirement(const LaunchContext& context) {
-    const bool hasLower = !JavaVersion::isAny(context.minVersion);
-    const bool hasUpper = !JavaVersion::isAny(context.maxVersion);
-    const WideString lower = boundText(context.minVersion);
-    const WideString upper = boundText(context.maxVersion);
+    const bool hasLower = !JavaVersion::isAny(context.runtimeFilter.minVersion);
+    const bool hasUpper = !JavaVersion::isAny(context.runtimeFilter.maxVersion);
+    const WideString lower = boundText(context.runtimeFilter.minVersion);
+    const WideString upper = boundText(context.runtimeFilter.maxVersion);
     if (!hasLower && !hasUpper)
         return ErrorReporter::loadMessage(msgLatestVersion);
     if (!hasLower)
         return ErrorReporter::formatMessage(ErrorReporter::loadMessage(msgMaximumVersion), upper);
     if (!hasUpper)
         return ErrorReporter::formatMessage(ErrorReporter::loadMessage(msgMinimumVersion), lower);
-    if (JavaVersion::sameNumbers(context.minVersion, context.maxVersion))
+    if (JavaVersion::sameNumbers(context.runtimeFilter.minVersion, context.runtimeFilter.maxVersion))
         return ErrorReporter::formatMessage(ErrorReporter::loadMessage(msgExactVersion), lower);
     return ErrorReporter::formatMessage(ErrorReporter::loadMessage(msgVersionRange), lower, upper);
 }
 
 WideString composeNotFoundMessage(const LaunchContext& context) {
-    const MessageId row = context.vmType == VmType::server ? msgServerRuntimeNotFound : msgRuntimeNotFound;
+    const MessageId row =
+        context.runtimeFilter.vmType == VmType::server ? msgServerRuntimeNotFound : msgRuntimeNotFound;
     return ErrorReporter::formatMessage(ErrorReporter::loadMessage(row), describeVersionRequirement(context));
 }
 

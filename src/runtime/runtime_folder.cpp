@@ -88,14 +88,14 @@ bool resolveConfiguredRuntime(LaunchContext& context) {
                          u"launch starts in"});
     }
     const WideString folder = withTrailingSeparator(context.jrePath, style);
-    context.jvmLibraryPath = findJvmLibrary(folder, context.vmType, layout).path;
-    if (context.jvmLibraryPath.empty()) {
+    context.vm.jvmLibraryPath = findJvmLibrary(folder, context.runtimeFilter.vmType, layout).path;
+    if (context.vm.jvmLibraryPath.empty()) {
         if (trace::enabled())
             trace::line({u"JRE Path ", context.jrePath, u": passed over: ",
-                         noJvmLibraryReason(folder, context.vmType, layout)});
+                         noJvmLibraryReason(folder, context.runtimeFilter.vmType, layout)});
         return false;
     }
-    trace::line({u"JRE Path ", context.jrePath, u": taken: ", context.jvmLibraryPath});
+    trace::line({u"JRE Path ", context.jrePath, u": taken: ", context.vm.jvmLibraryPath});
     checkLibraryArchitecture(context);
     return true;
 }
@@ -105,14 +105,14 @@ bool usePrivateRuntime(LaunchContext& context) {
     if (!findPrivateRuntime(context, folder) || folder.empty())
         return false;
     const RuntimeLayout& layout = launcherRuntimeLayout(context);
-    context.jvmLibraryPath = findJvmLibrary(folder, context.vmType, layout).path;
-    if (context.jvmLibraryPath.empty()) {
+    context.vm.jvmLibraryPath = findJvmLibrary(folder, context.runtimeFilter.vmType, layout).path;
+    if (context.vm.jvmLibraryPath.empty()) {
         if (trace::enabled())
-            trace::line(
-                {u"private runtime ", folder, u": passed over: ", noJvmLibraryReason(folder, context.vmType, layout)});
+            trace::line({u"private runtime ", folder, u": passed over: ",
+                         noJvmLibraryReason(folder, context.runtimeFilter.vmType, layout)});
         return false;
     }
-    trace::line({u"private runtime ", folder, u": taken: ", context.jvmLibraryPath});
+    trace::line({u"private runtime ", folder, u": taken: ", context.vm.jvmLibraryPath});
     return true;
 }
 
@@ -120,9 +120,9 @@ void checkLibraryArchitecture(LaunchContext& context) {
     context.runPairProduct = false;
     if (context.pairProduct.empty())
         return;
-    context.runPairProduct = isForeignToLauncher(context, context.jvmLibraryPath);
+    context.runPairProduct = isForeignToLauncher(context, context.vm.jvmLibraryPath);
     if (context.runPairProduct)
-        trace::line({u"JVM library ", context.jvmLibraryPath,
+        trace::line({u"JVM library ", context.vm.jvmLibraryPath,
                      u" is built for another machine than the launcher: the Pair Product ", context.pairProduct,
                      u" is started instead"});
 }

@@ -11,46 +11,46 @@ enum class RuntimeKind { developmentKit, runtimeEnvironment };
 // (HotSpot builds) or ibm (OpenJ9 builds).
 enum class RuntimeVendor { javaSoft, jRockit, ibm };
 
-inline bool kindAccepted(const LaunchContext& context, RuntimeKind kind) {
-    return kind == RuntimeKind::developmentKit ? context.acceptJdk : context.acceptJre;
+inline bool kindAccepted(const RuntimeFilter& filter, RuntimeKind kind) {
+    return kind == RuntimeKind::developmentKit ? filter.acceptJdk : filter.acceptJre;
 }
 
-inline bool vendorFavored(const LaunchContext& context, RuntimeVendor vendor) {
+inline bool vendorFavored(const RuntimeFilter& filter, RuntimeVendor vendor) {
     switch (vendor) {
     case RuntimeVendor::javaSoft:
-        return context.favorJavaSoft;
+        return filter.favorJavaSoft;
     case RuntimeVendor::jRockit:
-        return context.favorJRockit;
+        return filter.favorJRockit;
     case RuntimeVendor::ibm:
-        return context.favorIbm;
+        return filter.favorIbm;
     }
     return false;
 }
 
-inline bool vendorAllowed(const LaunchContext& context, RuntimeVendor vendor) {
+inline bool vendorAllowed(const RuntimeFilter& filter, RuntimeVendor vendor) {
     switch (vendor) {
     case RuntimeVendor::javaSoft:
-        return context.allowJavaSoft;
+        return filter.allowJavaSoft;
     case RuntimeVendor::jRockit:
-        return context.allowJRockit;
+        return filter.allowJRockit;
     case RuntimeVendor::ibm:
-        return context.allowIbm;
+        return filter.allowIbm;
     }
     return false;
 }
 
 // Whether runtimes of this kind and vendor are looked for at all.
-inline bool isSearched(const LaunchContext& context, RuntimeKind kind, RuntimeVendor vendor) {
-    return (context.favorKind || kindAccepted(context, kind)) &&
-           (vendorAllowed(context, vendor) || vendorFavored(context, vendor));
+inline bool isSearched(const RuntimeFilter& filter, RuntimeKind kind, RuntimeVendor vendor) {
+    return (filter.favorKind || kindAccepted(filter, kind)) &&
+           (vendorAllowed(filter, vendor) || vendorFavored(filter, vendor));
 }
 
 // Why runtimes of this kind and vendor are not looked for (for the decision trace); empty when they are.
-inline const char16_t* notSearchedReason(const LaunchContext& context, RuntimeKind kind, RuntimeVendor vendor) {
-    if (!context.favorKind && !kindAccepted(context, kind))
+inline const char16_t* notSearchedReason(const RuntimeFilter& filter, RuntimeKind kind, RuntimeVendor vendor) {
+    if (!filter.favorKind && !kindAccepted(filter, kind))
         return kind == RuntimeKind::developmentKit ? u"JDK not accepted (JVM Source)"
                                                    : u"JRE not accepted (JVM Source)";
-    if (!vendorAllowed(context, vendor) && !vendorFavored(context, vendor))
+    if (!vendorAllowed(filter, vendor) && !vendorFavored(filter, vendor))
         return vendor == RuntimeVendor::ibm       ? u"vendor IBM not allowed (VM Provider)"
                : vendor == RuntimeVendor::jRockit ? u"vendor JRockit not allowed (VM Provider)"
                                                   : u"vendor JavaSoft not allowed (VM Provider)";
@@ -58,8 +58,8 @@ inline const char16_t* notSearchedReason(const LaunchContext& context, RuntimeKi
 }
 
 // A found runtime of this kind and vendor ranks first when a kind is favoured.
-inline bool isPreferred(const LaunchContext& context, RuntimeKind kind, RuntimeVendor vendor) {
-    return kindAccepted(context, kind) && vendorFavored(context, vendor);
+inline bool isPreferred(const RuntimeFilter& filter, RuntimeKind kind, RuntimeVendor vendor) {
+    return kindAccepted(filter, kind) && vendorFavored(filter, vendor);
 }
 
 } // namespace vesk

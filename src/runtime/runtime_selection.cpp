@@ -35,43 +35,43 @@ SearchResult searchRegistry(LaunchContext& context, platform::RegistryView view)
     findInstalledRuntimes(context, view, candidates);
     JavaVersion version;
     WideString home;
-    if (!selectRuntime(context, candidates, version, home)) {
+    if (!selectRuntime(context.runtimeFilter, candidates, version, home)) {
         trace::line({u"registry search (", registryViewName(view), u"): no candidate"});
         return SearchResult::noCandidate;
     }
-    context.foundVersion = version;
+    context.vm.foundVersion = version;
     const RuntimeLayout& layout = launcherRuntimeLayout(context);
-    context.jvmLibraryPath = findJvmLibrary(home, context.vmType, layout).path;
-    if (context.jvmLibraryPath.empty()) {
+    context.vm.jvmLibraryPath = findJvmLibrary(home, context.runtimeFilter.vmType, layout).path;
+    if (context.vm.jvmLibraryPath.empty()) {
         if (trace::enabled())
             trace::line({u"chosen runtime ", home, u" has no JVM library of the configured type: ",
-                         noJvmLibraryReason(home, context.vmType, layout)});
+                         noJvmLibraryReason(home, context.runtimeFilter.vmType, layout)});
         return SearchResult::noLibrary;
     }
-    trace::line({u"registry runtime taken: ", context.jvmLibraryPath});
+    trace::line({u"registry runtime taken: ", context.vm.jvmLibraryPath});
     return SearchResult::found;
 }
 
 } // namespace
 
-void rankCandidates(const LaunchContext& context, CandidateList& candidates) {
+void rankCandidates(const RuntimeFilter& filter, CandidateList& candidates) {
     std::stable_sort(candidates.begin(), candidates.end(), [&](const RuntimeCandidate& a, const RuntimeCandidate& b) {
-        if (context.favorKind && a.preferred != b.preferred)
+        if (filter.favorKind && a.preferred != b.preferred)
             return a.preferred;
-        if (context.vmType == VmType::favorServer && a.hasServerVm != b.hasServerVm)
+        if (filter.vmType == VmType::favorServer && a.hasServerVm != b.hasServerVm)
             return a.hasServerVm;
         return JavaVersion::compare(a.version, b.version) > 0;
     });
 }
 
-bool selectRuntime(const LaunchContext& context, CandidateList& candidates, JavaVersion& version,
+bool selectRuntime(const RuntimeFilter& filter, CandidateList& candidates, JavaVersion& version,
                    WideString& homeFolder) {
     if (candidates.empty())
         return false;
-    rankCandidates(context, candidates);
+    rankCandidates(filter, candidates);
     const RuntimeCandidate* chosen = &candidates.front();
     WideString matchedPattern;
-    for (const WideString& entry : context.preferredVersions) {
+    for (const WideString& entry : filter.preferredVersions) {
         JavaVersion pattern;
         pattern.parse(entry, 0);
         auto match = std::find_if(candidates.begin(), candidates.end(), [&](const RuntimeCandidate& candidate) {

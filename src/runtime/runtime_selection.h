@@ -6,14 +6,15 @@
 namespace vesk {
 
 struct LaunchContext;
+struct RuntimeFilter;
 
 // Stable: preferred kind and vendor first (when a kind is favoured), then a server VM (with
 // "favor_server"), then the higher version.
-void rankCandidates(const LaunchContext& context, CandidateList& candidates);
+void rankCandidates(const RuntimeFilter& filter, CandidateList& candidates);
 
 // The first ranked candidate that the first matching preferred version names, else the top one.
 // False only for an empty list.
-bool selectRuntime(const LaunchContext& context, CandidateList& candidates, JavaVersion& version,
+bool selectRuntime(const RuntimeFilter& filter, CandidateList& candidates, JavaVersion& version,
                    WideString& homeFolder);
 
 // "JRE Path", the private runtime, the registry, then the 64-bit registry view when a pair

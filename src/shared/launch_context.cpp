@@ -5,7 +5,7 @@
 namespace vesk {
 
 void runExitHook(LaunchContext& context) {
-    if (ExitHook hook = std::exchange(context.exitHook, nullptr))
+    if (ExitHook hook = std::exchange(context.splash.exitHook, nullptr))
         hook();
 }
 

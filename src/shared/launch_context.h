@@ -32,29 +32,13 @@ using ExitHook = void (*)();
 using CreateJavaVMFunction = jint(JNICALL*)(JavaVM**, void**, void*);
 using DefaultInitArgsFunction = jint(JNICALL*)(void*);
 
-// Fields in declaration order, each with its initial value. Only the main thread writes them,
-// except `ownerWindow` (splash thread), `javaVM`/`jniEnv` (Java thread, at VM creation) and the
-// splash fields that closing the splash clears (Java thread, when main throws; the main thread
-// is waiting for it then).
-struct LaunchContext {
-    platform::OwnedHandle splashThread;
-    std::uint32_t splashThreadId = 0;
-    WideString splashImage;
-    WideString splashShadow;
+// What the runtime search admits and which of the admitted it favours: the runtime settings as
+// data, written once by the settings and read by the search.
+struct RuntimeFilter {
     VmType vmType = VmType::any;
-    WideString jvmLibraryPath;
-    JavaVM* javaVM = nullptr;
-    JNIEnv* jniEnv = nullptr;
-    WideString mainClass;
-    JavaVersion foundVersion;
     JavaVersion minVersion;
     JavaVersion maxVersion;
-    StringList arguments;
-    std::unique_ptr<SplashWindow, SplashWindowDeleter> splashWindow; // reset when the splash closes
-    // The own splash window while it exists, as the owner of error boxes: written by the splash
-    // thread, read by whichever thread shows a box.
-    std::atomic<platform::WindowHandle> ownerWindow = nullptr;
-    bool isService = false;
+    StringList preferredVersions;
     bool acceptJdk = false;
     bool acceptJre = false;
     bool favorKind = true;
@@ -66,17 +50,20 @@ struct LaunchContext {
     bool favorIbm = false;
     bool searchModernRuntimes = false; // "Modern Runtime Search"
     bool acceptJavaHome = false;       // "Use JAVA_HOME"
-    WideString productName;
-    WideString productCode;
-    WideString upgradeCode;
-    JvmOptionList jvmOptions;
-    StringList preferredVersions;
-    WideString jrePath;
-    // The folder chosen in the runtime-not-found dialog, kept until its JVM library has loaded and
-    // only then remembered as "JRE Path"; empty when the user chose nothing.
-    WideString chosenRuntimeFolder;
-    WideString downloadPage; // "Download Page"; empty for the default address
-    WideString libraryPath;
+};
+
+// The splash screen: the launcher's own window and its thread, or the runtime's native splash.
+struct SplashState {
+    platform::OwnedHandle splashThread;
+    std::uint32_t splashThreadId = 0;
+    WideString splashImage;
+    WideString splashShadow;
+    std::unique_ptr<SplashWindow, SplashWindowDeleter> splashWindow; // reset when the splash closes
+    ExitHook exitHook = nullptr; // the native splash's close operation, until it has run
+};
+
+// The single-instance channel, as the first instance or a later one holds it.
+struct InstanceState {
     InstanceBlock* instanceBlock = nullptr; // view of the shared block; unmapped by the teardown
     platform::OwnedHandle instanceMapping;
     platform::OwnedHandle listenerThread;
@@ -85,6 +72,38 @@ struct LaunchContext {
     std::uint32_t listTakenMessage = 0;         // the first instance's "list taken"; 0: never sent
     bool isFirstInstance = false;
     bool singleInstance = false;
+};
+
+// The runtime chosen and the VM made from it.
+struct VmState {
+    WideString jvmLibraryPath;
+    JavaVersion foundVersion;
+    CreateJavaVMFunction createJavaVMEntry = nullptr;
+    DefaultInitArgsFunction defaultInitArgsEntry = nullptr;
+    JvmOptionList jvmOptions;
+    std::uint32_t javaThreadStackSize = 0;
+    JavaVM* javaVM = nullptr;
+    JNIEnv* jniEnv = nullptr;
+    platform::OwnedHandle mainStartedEvent;
+};
+
+// Only the main thread writes the fields, except `ownerWindow` (splash thread), `vm.javaVM` and
+// `vm.jniEnv` (Java thread, at VM creation) and the splash fields that closing the splash clears
+// (Java thread, when main throws; the main thread is waiting for it then).
+struct LaunchContext {
+    // Product and launch settings.
+    WideString productName;
+    WideString productCode;
+    WideString upgradeCode;
+    WideString mainClass;
+    StringList arguments;
+    bool isService = false;
+    WideString jrePath;
+    // The folder chosen in the runtime-not-found dialog, kept until its JVM library has loaded and
+    // only then remembered as "JRE Path"; empty when the user chose nothing.
+    WideString chosenRuntimeFolder;
+    WideString downloadPage; // "Download Page"; empty for the default address
+    WideString libraryPath;
     WideString outputFile;
     WideString errorFile;
     WideString systemPath;
@@ -93,13 +112,16 @@ struct LaunchContext {
     bool pairReturnCode = false;
     bool failureCheck = false;
     bool overrideWorkingDir = false;
-    std::uint32_t javaThreadStackSize = 0;
-    ExitHook exitHook = nullptr;
-    platform::OwnedHandle mainStartedEvent;
     bool runPairProduct = false;
-    CreateJavaVMFunction createJavaVMEntry = nullptr;
-    DefaultInitArgsFunction defaultInitArgsEntry = nullptr;
     LauncherImage launcherImage; // set only while the tool explains an installed launcher
+
+    RuntimeFilter runtimeFilter;
+    SplashState splash;
+    InstanceState instance;
+    VmState vm;
+    // The own splash window while it exists, as the owner of error boxes: written by the splash
+    // thread, read by whichever thread shows a box.
+    std::atomic<platform::WindowHandle> ownerWindow = nullptr;
 
     LaunchContext() = default;
     LaunchContext(const LaunchContext&) = delete;

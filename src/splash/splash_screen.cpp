@@ -57,7 +57,7 @@ WideString nativeSplashLibraryPath(const WideString& jvmLibraryPath, PathStyle s
 }
 
 WideString findNativeSplashLibrary(const LaunchContext& context) {
-    WideString path = nativeSplashLibraryPath(context.jvmLibraryPath, nativePathStyle);
+    WideString path = nativeSplashLibraryPath(context.vm.jvmLibraryPath, nativePathStyle);
     if (path.empty() || !platform::fileExists(path))
         return {};
     return path;
@@ -67,7 +67,7 @@ bool startNativeSplash(LaunchContext& context, const WideString& libraryPath, co
     std::uint32_t error = 0;
     // Never unloaded: the application reaches the same library's splash later, and "SplashClose"
     // may still be called in the teardown.
-    const auto library = platform::PermanentLibrary::loadRuntimeLibrary(libraryPath, context.jvmLibraryPath, error);
+    const auto library = platform::PermanentLibrary::loadRuntimeLibrary(libraryPath, context.vm.jvmLibraryPath, error);
     if (!library)
         return false;
     const auto init = library.function<SplashInitFunction>("SplashInit", error);
@@ -76,7 +76,7 @@ bool startNativeSplash(LaunchContext& context, const WideString& libraryPath, co
     const auto close = library.function<ExitHook>("SplashClose", error);
 
     runExitHook(context);
-    context.exitHook = close;
+    context.splash.exitHook = close;
     if (!init || !loadFile || !setFileJarName)
         return false;
 
@@ -87,7 +87,7 @@ bool startNativeSplash(LaunchContext& context, const WideString& libraryPath, co
     return true;
 }
 
-bool startSplash(LaunchContext& context) {
+bool readSplashSettings(LaunchContext& context, WideString& preferNative) {
     WideString iniPath;
     if (!findIniFile(context, iniPath))
         return false;
@@ -101,15 +101,23 @@ bool startSplash(LaunchContext& context) {
             traceSetting(section::display, name, value, value.empty() ? u"not set" : u"from the INI file");
         return value;
     };
-    context.splashImage = besideLauncher(displayValue(key::splashScreen), executable, nativePathStyle);
-    context.splashShadow = displayValue(key::splashScreenShadow);
-    const WideString preferNative = displayValue(key::preferNativeSplashScreen);
-    if (context.splashImage.empty())
+    context.splash.splashImage =
+        besideLauncher(displayValue(key::splashScreen), executable, launcherPathStyle(context));
+    context.splash.splashShadow = displayValue(key::splashScreenShadow);
+    preferNative = displayValue(key::preferNativeSplashScreen);
+    return true;
+}
+
+bool startSplash(LaunchContext& context) {
+    WideString preferNative;
+    if (!readSplashSettings(context, preferNative))
+        return false;
+    if (context.splash.splashImage.empty())
         return true;
 
     const WideString library = findNativeSplashLibrary(context);
     if (prefersNativeSplash(preferNative) && !library.empty() &&
-        startNativeSplash(context, library, context.splashImage))
+        startNativeSplash(context, library, context.splash.splashImage))
         return true;
     startSplashWindow(context);
     return true;

@@ -12,6 +12,10 @@ struct LaunchContext;
 // The splash screen is wanted unless an argument is exactly "-nosplash" or "/nosplash".
 bool isSplashWanted(const StringList& arguments);
 
+// Reads the "Display" settings into the context, each traced, the picture resolved beside the
+// launcher; "Preffer Native Splash Screen" comes back as read. False when there is no INI path.
+bool readSplashSettings(LaunchContext& context, WideString& preferNative);
+
 // Reads the "Display" settings and starts the splash they ask for. False only when the INI file
 // cannot be located, which ends the run phase.
 bool startSplash(LaunchContext& context);

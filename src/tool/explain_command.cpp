@@ -221,7 +221,7 @@ int runExplain(const ToolArguments& arguments) {
     else if (context.runPairProduct)
         writeLine(Stream::output, "result: the launch would start the Pair Product " + toUtf8(context.pairProduct));
     else
-        writeLine(Stream::output, "result: runtime " + toUtf8(context.jvmLibraryPath));
+        writeLine(Stream::output, "result: runtime " + toUtf8(context.vm.jvmLibraryPath));
     std::fflush(stdout);
     return wouldStart ? kToolSucceeded : kToolFailed;
 }

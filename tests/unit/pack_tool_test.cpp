@@ -388,8 +388,9 @@ TEST_F(PackTool, ChecksALaidOutApplicationAsTheLauncherReadsIt) {
     writeBytes(path("empty.jar"), Bytes{0x50, 0x4B, 0x05, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     std::filesystem::create_directory(path("Acme"));
     const std::string acme = path("Acme/Acme.exe");
-    const ToolRun built = runTool({"build", input, acme, "--settings", samples + "acme-settings.ini", "--upgrade-code",
-                                   code, "--jar", path("empty.jar")});
+    const ToolRun built =
+        runTool({"build", input, acme, "--settings", samples + "acme-settings.ini", "--upgrade-code", code, "--jar",
+                 path("empty.jar"), "--company", "Acme Ltd", "--description", "Acme", "--product-name", "Acme"});
     ASSERT_EQ(built.exitCode, 0) << built.output;
     EXPECT_EQ(built.output, ""); // the sample's block draws no warning
     writeBytes(path("Acme/Acme.ini"), ini);

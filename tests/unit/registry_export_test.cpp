@@ -201,8 +201,8 @@ TEST(RegistryExportTest, TheSearchOfAWindowsLauncherChecksMappedDrivesOnly) {
     const platform::DriveMapping drives({{u'C', fromUtf8(driveC.path().string())}});
     LaunchContext context;
     context.launcherImage = {u"C:\\app\\app.exe", 0x014C, PathStyle::windows, &registry};
-    context.acceptJre = true;
-    context.maxVersion.parse(u"99", 0);
+    context.runtimeFilter.acceptJre = true;
+    context.runtimeFilter.maxVersion.parse(u"99", 0);
     CandidateList candidates;
     findInstalledRuntimes(context, RegistryView::standard, candidates);
     std::vector<std::pair<WideString, bool>> found;

@@ -37,10 +37,10 @@ TEST(RuntimeSelectionTest, RanksByPreferenceThenServerVmThenVersionAndKeepsTheFo
     };
     for (const Case& c : cases) {
         LaunchContext context;
-        context.favorKind = c.favorKind;
-        context.vmType = c.vmType;
+        context.runtimeFilter.favorKind = c.favorKind;
+        context.runtimeFilter.vmType = c.vmType;
         CandidateList list = found;
-        rankCandidates(context, list);
+        rankCandidates(context.runtimeFilter, list);
         EXPECT_EQ(homesOf(list), c.order) << c.favorKind << " " << static_cast<int>(c.vmType);
     }
 }
@@ -65,18 +65,18 @@ TEST(RuntimeSelectionTest, PreferredVersionsChooseAmongTheRankedCandidates) {
     };
     for (const Case& c : cases) {
         LaunchContext context;
-        context.preferredVersions = c.preferred;
+        context.runtimeFilter.preferredVersions = c.preferred;
         CandidateList list = found;
         JavaVersion version;
         WideString home;
-        ASSERT_TRUE(selectRuntime(context, list, version, home));
+        ASSERT_TRUE(selectRuntime(context.runtimeFilter, list, version, home));
         EXPECT_EQ(home, c.chosen) << (c.preferred.empty() ? "" : toUtf8(c.preferred.front()));
     }
     LaunchContext context;
     CandidateList empty;
     JavaVersion version;
     WideString home;
-    EXPECT_FALSE(selectRuntime(context, empty, version, home));
+    EXPECT_FALSE(selectRuntime(context.runtimeFilter, empty, version, home));
 }
 
 TEST(RuntimeSelectionTest, SelectionGivesTheWholeVersionRecord) {
@@ -84,7 +84,7 @@ TEST(RuntimeSelectionTest, SelectionGivesTheWholeVersionRecord) {
     CandidateList list = {candidate(u"1.6.0_22-b04", u"a")};
     JavaVersion version;
     WideString home;
-    ASSERT_TRUE(selectRuntime(context, list, version, home));
+    ASSERT_TRUE(selectRuntime(context.runtimeFilter, list, version, home));
     EXPECT_EQ(version.numbers, (std::array<std::int32_t, 4>{1, 6, 0, 22}));
     EXPECT_EQ(version.count, 5);
 }

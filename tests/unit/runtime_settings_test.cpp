@@ -11,8 +11,8 @@ namespace {
 using KindFlags = std::array<bool, 3>;   // acceptJdk, acceptJre, favorKind
 using VendorFlags = std::array<bool, 6>; // allow/favor JRockit, allow/favor JavaSoft, allow/favor IBM
 
-KindFlags kindFlags(const LaunchContext& c) { return {c.acceptJdk, c.acceptJre, c.favorKind}; }
-VendorFlags vendorFlags(const LaunchContext& c) {
+KindFlags kindFlags(const RuntimeFilter& c) { return {c.acceptJdk, c.acceptJre, c.favorKind}; }
+VendorFlags vendorFlags(const RuntimeFilter& c) {
     return {c.allowJRockit, c.favorJRockit, c.allowJavaSoft, c.favorJavaSoft, c.allowIbm, c.favorIbm};
 }
 
@@ -31,10 +31,10 @@ TEST(RuntimeFilterTest, JvmSourceIsComparedExactly) {
         {u"favor_jre", {false, false, false}},
     };
     for (const Case& c : cases) {
-        LaunchContext context;
-        applyRuntimeSettings(context, c.value, u"");
-        EXPECT_EQ(kindFlags(context), c.flags) << toUtf8(c.value);
-        EXPECT_EQ(vendorFlags(context), (VendorFlags{false, false, true, true, false, false}));
+        RuntimeFilter filter;
+        applyRuntimeSettings(filter, c.value, u"");
+        EXPECT_EQ(kindFlags(filter), c.flags) << toUtf8(c.value);
+        EXPECT_EQ(vendorFlags(filter), (VendorFlags{false, false, true, true, false, false}));
     }
 }
 
@@ -56,9 +56,9 @@ TEST(RuntimeFilterTest, VmProviderSelectsARowWithoutRegardToCase) {
         {u" any", javaSoftOnly},
     };
     for (const Case& c : cases) {
-        LaunchContext context;
-        applyRuntimeSettings(context, u"", c.value);
-        EXPECT_EQ(vendorFlags(context), c.flags) << toUtf8(c.value);
+        RuntimeFilter filter;
+        applyRuntimeSettings(filter, u"", c.value);
+        EXPECT_EQ(vendorFlags(filter), c.flags) << toUtf8(c.value);
     }
 }
 

@@ -52,16 +52,16 @@ TEST_F(SettingsModelTest, ReadsEveryLaunchKeyWithItsComparison) {
     EXPECT_EQ(context.productName, u"Acme");
     EXPECT_EQ(context.productCode, u"{P}");
     EXPECT_EQ(context.upgradeCode, u"{U}");
-    EXPECT_EQ(context.minVersion.numbers, (std::array<std::int32_t, 4>{1, 5, 0, 0}));
-    EXPECT_EQ(context.maxVersion.numbers, (std::array<std::int32_t, 4>{1, 6, 65535, 65535}));
-    EXPECT_EQ(context.maxVersion.count, 2);
-    EXPECT_EQ(context.preferredVersions, (StringList{u"1.5", u"", u"1.6"}));
-    EXPECT_EQ(context.vmType, VmType::favorServer);
-    EXPECT_FALSE(context.acceptJdk);
-    EXPECT_TRUE(context.acceptJre);
-    EXPECT_FALSE(context.favorKind);
-    EXPECT_TRUE(context.allowIbm && context.favorIbm);
-    EXPECT_FALSE(context.allowJavaSoft);
+    EXPECT_EQ(context.runtimeFilter.minVersion.numbers, (std::array<std::int32_t, 4>{1, 5, 0, 0}));
+    EXPECT_EQ(context.runtimeFilter.maxVersion.numbers, (std::array<std::int32_t, 4>{1, 6, 65535, 65535}));
+    EXPECT_EQ(context.runtimeFilter.maxVersion.count, 2);
+    EXPECT_EQ(context.runtimeFilter.preferredVersions, (StringList{u"1.5", u"", u"1.6"}));
+    EXPECT_EQ(context.runtimeFilter.vmType, VmType::favorServer);
+    EXPECT_FALSE(context.runtimeFilter.acceptJdk);
+    EXPECT_TRUE(context.runtimeFilter.acceptJre);
+    EXPECT_FALSE(context.runtimeFilter.favorKind);
+    EXPECT_TRUE(context.runtimeFilter.allowIbm && context.runtimeFilter.favorIbm);
+    EXPECT_FALSE(context.runtimeFilter.allowJavaSoft);
     EXPECT_EQ(context.mainClass, u"com/example/App");
     EXPECT_EQ(context.systemPath, u"C:\\bin");
     EXPECT_EQ(context.libraryPath, u"lib;native");
@@ -89,8 +89,8 @@ TEST_F(SettingsModelTest, TheModernSearchesAreOffUnlessAskedForWithYes) {
     for (const Case& c : cases) {
         LaunchContext context;
         ASSERT_TRUE(read(context, std::string("[Java Runtime Environment]\r\nMain Class=App\r\n") + c.lines));
-        EXPECT_EQ(context.searchModernRuntimes, c.modern) << c.lines;
-        EXPECT_EQ(context.acceptJavaHome, c.javaHome) << c.lines;
+        EXPECT_EQ(context.runtimeFilter.searchModernRuntimes, c.modern) << c.lines;
+        EXPECT_EQ(context.runtimeFilter.acceptJavaHome, c.javaHome) << c.lines;
     }
 }
 
@@ -114,11 +114,11 @@ TEST_F(SettingsModelTest, VersionBoundsAndVmTypes) {
         ASSERT_TRUE(read(context, std::string("[Java Runtime Environment]\r\nMain Class=M\r\nMinimum Version=") +
                                       c.minimum + "\r\nMaximum Version=" + c.maximum + "\r\nJVM Type=" + c.jvmType +
                                       "\r\n"));
-        EXPECT_EQ(context.minVersion.numbers, c.min) << c.minimum;
-        EXPECT_EQ(context.minVersion.count, c.minCount) << c.minimum;
-        EXPECT_EQ(context.maxVersion.numbers, c.max) << c.maximum;
-        EXPECT_EQ(context.maxVersion.count, c.maxCount) << c.maximum;
-        EXPECT_EQ(context.vmType, c.vmType) << c.jvmType;
+        EXPECT_EQ(context.runtimeFilter.minVersion.numbers, c.min) << c.minimum;
+        EXPECT_EQ(context.runtimeFilter.minVersion.count, c.minCount) << c.minimum;
+        EXPECT_EQ(context.runtimeFilter.maxVersion.numbers, c.max) << c.maximum;
+        EXPECT_EQ(context.runtimeFilter.maxVersion.count, c.maxCount) << c.maximum;
+        EXPECT_EQ(context.runtimeFilter.vmType, c.vmType) << c.jvmType;
     }
 }
 

@@ -88,7 +88,7 @@ TEST(SplashLibraryTest, LiesTwoFoldersAboveTheJvmLibrary) {
 TEST(SplashLibraryTest, IsFoundOnlyWhenTheFileExists) {
     testing::TempFolder runtime;
     LaunchContext context;
-    context.jvmLibraryPath = fromUtf8(runtime.write("lib/server/libjvm.so", "").string());
+    context.vm.jvmLibraryPath = fromUtf8(runtime.write("lib/server/libjvm.so", "").string());
     EXPECT_EQ(findNativeSplashLibrary(context), u"");
     const auto library = runtime.write("lib/libsplashscreen.so", "");
     EXPECT_EQ(findNativeSplashLibrary(context), fromUtf8(library.string()));

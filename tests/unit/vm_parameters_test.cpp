@@ -86,10 +86,10 @@ TEST(VmParametersTest, EveryXssSetsTheJavaThreadStackAndIsPassedOn) {
     LaunchContext context;
     StringList options;
     appendVmParameters(context, u"-Xss512k -Dx -Xss2m", options);
-    EXPECT_EQ(context.javaThreadStackSize, 2097152u);
+    EXPECT_EQ(context.vm.javaThreadStackSize, 2097152u);
     EXPECT_EQ(options, (StringList{u"-Xss512k", u"-Dx", u"-Xss2m"}));
     appendVmParameters(context, u"-Xssbad", options);
-    EXPECT_EQ(context.javaThreadStackSize, 0u);
+    EXPECT_EQ(context.vm.javaThreadStackSize, 0u);
 }
 
 } // namespace

@@ -125,7 +125,8 @@ class RuntimeNotFoundDialog {
 } // namespace
 
 bool askForRuntime(LaunchContext& context, RuntimeChoice& choice) {
-    RuntimeNotFoundDialog dialog(composeNotFoundMessage(context), context.vmType, downloadPageOf(context));
+    RuntimeNotFoundDialog dialog(composeNotFoundMessage(context), context.runtimeFilter.vmType,
+                                 downloadPageOf(context));
     if (dialog.show(GetActiveWindow()) != IDOK)
         return false;
     choice.runtimeFolder = dialog.runtimeFolder;

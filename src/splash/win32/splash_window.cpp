@@ -104,8 +104,9 @@ HWND createSplashWindow(SplashWindow& splash, const WideString& picturePath, boo
 
 DWORD WINAPI runSplashThread(void* parameter) {
     LaunchContext& context = *static_cast<LaunchContext*>(parameter);
-    SplashWindow& splash = *context.splashWindow;
-    const HWND window = createSplashWindow(splash, context.splashImage, wantsDropShadow(context.splashShadow));
+    SplashWindow& splash = *context.splash.splashWindow;
+    const HWND window =
+        createSplashWindow(splash, context.splash.splashImage, wantsDropShadow(context.splash.splashShadow));
     if (window) {
         splash.ownerHandOver.publish(window);
         ShowWindow(window, SW_SHOWNORMAL);
@@ -126,30 +127,30 @@ DWORD WINAPI runSplashThread(void* parameter) {
 } // namespace
 
 void startSplashWindow(LaunchContext& context) {
-    context.splashWindow.reset(new SplashWindow(context.ownerWindow));
+    context.splash.splashWindow.reset(new SplashWindow(context.ownerWindow));
     DWORD threadId = 0;
-    context.splashThread.reset(CreateThread(nullptr, 0, runSplashThread, &context, 0, &threadId));
-    context.splashThreadId = threadId;
-    if (!context.splashThread)
-        context.splashWindow.reset();
+    context.splash.splashThread.reset(CreateThread(nullptr, 0, runSplashThread, &context, 0, &threadId));
+    context.splash.splashThreadId = threadId;
+    if (!context.splash.splashThread)
+        context.splash.splashWindow.reset();
 }
 
 void closeSplash(LaunchContext& context) {
-    if (!context.splashWindow)
+    if (!context.splash.splashWindow)
         return;
     // No box may name the window as its owner once it is going: it would not be shown at all. A
     // splash thread still creating its window sees this and never publishes it.
-    context.splashWindow->ownerHandOver.beginClosing();
+    context.splash.splashWindow->ownerHandOver.beginClosing();
     // The thread may not have its message queue yet, so the quit is posted again until the thread
     // has ended. Waiting briefly between the posts keeps the queue from filling meanwhile.
-    const HANDLE thread = context.splashThread.get();
+    const HANDLE thread = context.splash.splashThread.get();
     DWORD status = STILL_ACTIVE;
     while (GetExitCodeThread(thread, &status) && status == STILL_ACTIVE) {
-        PostThreadMessageW(context.splashThreadId, WM_QUIT, 0, 0);
+        PostThreadMessageW(context.splash.splashThreadId, WM_QUIT, 0, 0);
         WaitForSingleObject(thread, 10);
     }
-    context.splashThread.reset();
-    context.splashWindow.reset();
+    context.splash.splashThread.reset();
+    context.splash.splashWindow.reset();
 }
 
 } // namespace vesk

@@ -345,7 +345,7 @@ bool discoverOnce(bool report, const std::wstring& leak) {
     if (report)
         emit(std::wstring(L"result found=") + (found ? L"1" : L"0") + L" pair=" +
              (context.runPairProduct ? L"1" : L"0") + L" library=" +
-             reinterpret_cast<const wchar_t*>(context.jvmLibraryPath.c_str()));
+             reinterpret_cast<const wchar_t*>(context.vm.jvmLibraryPath.c_str()));
     if (!leak.empty())
         leakOne(leak);
     return true;
