@@ -66,7 +66,7 @@ WideString readProfileString(const WideString& file, const WideString& section, 
 
 StringList readProfileKeyNames(const WideString& file, const WideString& section) {
     std::string bytes;
-    if (readWholeFile(toUtf8(file), bytes) != ReadResult::Read)
+    if (readWholeFile(hostPath(file), bytes) != ReadResult::Read)
         return {};
     return IniDocument::decode(bytes, kHostCodePage).keyNames(section);
 }
