@@ -187,7 +187,9 @@ void warnAboutLauncherNames(const pack::ResourceTree& tree) {
         return;
     const std::pair<const char16_t*, const char*> named[] = {
         {u"CompanyName", "company"}, {u"FileDescription", "description"}, {u"ProductName", "product-name"}};
-    for (const auto& [key, option] : named) {
+    for (const auto& name : named) {
+        const char16_t* key = name.first; // a plain variable: lambdas may not capture structured bindings
+        const char* option = name.second;
         const bool leftOver = std::any_of(summary.tables.begin(), summary.tables.end(), [&](const auto& table) {
             return std::any_of(table.strings.begin(), table.strings.end(), [&](const auto& entry) {
                 std::string text = toUtf8(entry.second);
