@@ -20,7 +20,8 @@ void put32(Bytes& out, std::uint32_t value) {
 }
 
 std::uint32_t get32(const Bytes& bytes, std::size_t at) {
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+    return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 | std::uint32_t{bytes[at + 2]} << 16 |
+           std::uint32_t{bytes[at + 3]} << 24;
 }
 
 // A stored (uncompressed) archive of the given files, with `prefix` in front of it and its
@@ -120,7 +121,7 @@ TEST(EmbeddedJarTest, CombinedLengthIsEvenAndTheCommentReachesTheEnd) {
             std::size_t record = image.size() - 22;
             while (get32(image, record) != 0x06054b50)
                 --record;
-            const std::size_t commentLength = image[record + 20] | image[record + 21] << 8;
+            const std::size_t commentLength = std::size_t{image[record + 20]} | std::size_t{image[record + 21]} << 8;
             EXPECT_EQ(record + 22 + commentLength, image.size());
             EXPECT_EQ(std::string(image.data() + record + 22, image.data() + record + 22 + comment.size()), comment);
         }
