@@ -29,15 +29,16 @@ strip "$stage/launcher/linux/vesk" "$stage/tool/linux/vesk-pack"
 cp examples/vendor/acme.ini examples/vendor/acme-settings.ini "$stage/sample/"
 cp LICENSE "$stage/"
 
-# The archive's README is the vendor's guide, docs/VENDOR-GUIDE.md, with the pictures it shows
-# (each kept at its path relative to the guide); without one, the repository's README.
+# The archive's README is the vendor's guide, docs/VENDOR-GUIDE.md, with the pictures it shows. Its
+# links are relative to the archive's top folder, where the pictures keep the path they have from
+# the repository's top (docs/...); without a guide, the repository's README.
 if [ -f docs/VENDOR-GUIDE.md ]; then
   cp docs/VENDOR-GUIDE.md "$stage/README.md"
   grep -oE '\]\([^)#]+\.(png|gif|jpg)\)' docs/VENDOR-GUIDE.md | sed -E 's/^\]\((.*)\)$/\1/' |
     grep -vE '^([a-z]+:|/|\.\./)' | sort -u |
     while read -r picture; do
       mkdir -p "$stage/$(dirname "$picture")"
-      cp "docs/$picture" "$stage/$picture"
+      cp "$picture" "$stage/$picture"
     done
 else
   cp README.md "$stage/README.md"

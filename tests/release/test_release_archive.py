@@ -21,7 +21,7 @@ RELEASE = ROOT / "build" / "release"
 
 GUIDE = ROOT / "docs" / "VENDOR-GUIDE.md"
 README = GUIDE if GUIDE.is_file() else ROOT / "README.md"
-# The pictures the guide shows, at their paths relative to it.
+# The pictures the guide shows, at their paths from the archive's top folder (the repository's too).
 PICTURES = sorted({p for p in re.findall(r"\]\(([^)#]+\.(?:png|gif|jpg))\)", README.read_text())
                    if not re.match(r"([a-z]+:|/|\.\./)", p)}) if README == GUIDE else []
 
@@ -89,7 +89,7 @@ def test_holds_exactly_what_a_vendor_needs(unpacked):
             assert re.match(kind, described), f"{name}: {described}"
     assert (unpacked / "README.md").read_bytes() == README.read_bytes()
     for picture in PICTURES:
-        assert (unpacked / picture).read_bytes() == (GUIDE.parent / picture).read_bytes(), picture
+        assert (unpacked / picture).read_bytes() == (ROOT / picture).read_bytes(), picture
     assert "MIT License" in (unpacked / "LICENSE").read_text()
 
 
