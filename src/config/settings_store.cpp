@@ -14,16 +14,7 @@ bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' &
 // a locale may fold or ignore) makes a listed name a possible match for any key.
 bool isPlain(char16_t c) { return isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u' ' || c == u'_'; }
 
-char16_t lowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c; }
-
-WideView trimmedBlanks(WideView text) {
-    auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
+WideView trimmedBlanks(WideView text) { return trimmedOf(text, isSpaceOrTab); }
 
 } // namespace
 
@@ -33,12 +24,7 @@ bool mayNameKey(WideView listed, WideView key) {
     for (const char16_t c : listed)
         if (!isPlain(c))
             return true;
-    if (listed.size() != key.size())
-        return false;
-    for (std::size_t i = 0; i < listed.size(); ++i)
-        if (lowerAscii(listed[i]) != lowerAscii(key[i]))
-            return false;
-    return true;
+    return equalsAsciiNoCase(listed, key);
 }
 
 WideString IniFileSettings::getValue(const WideString& section, const WideString& key) const {

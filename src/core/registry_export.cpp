@@ -24,22 +24,15 @@ constexpr Hive hives[] = {
     {u"HKEY_CLASSES_ROOT", u"HKCR"},  {u"HKEY_CURRENT_CONFIG", u"HKCC"},
 };
 
+WideView trimmed(WideView text) { return trimmedOf(text, isSpaceOrTab); }
+
+// Keys and values are kept by their names in upper case, the order in which the registry lists them.
 WideString upperCase(WideView text) {
     WideString upper(text);
     for (char16_t& c : upper)
         if (c >= u'a' && c <= u'z')
             c = static_cast<char16_t>(c - u'a' + u'A');
     return upper;
-}
-
-bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
-
-WideView trimmed(WideView text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 // The hive's full name for either spelling; empty for anything else.

@@ -90,6 +90,13 @@ bool equalsAsciiNoCase(WideView a, WideView b) {
     return true;
 }
 
+WideString asciiLowerCase(WideView text) {
+    WideString lower(text);
+    for (char16_t& c : lower)
+        c = asciiLower(c);
+    return lower;
+}
+
 WideString replaceAll(WideString text, char16_t from, char16_t to) {
     for (auto& c : text)
         if (c == from)

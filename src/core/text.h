@@ -20,6 +20,23 @@ std::string toUtf8(WideView text);
 // ASCII-only case folding, for names the system itself compares without regard to case.
 char16_t asciiLower(char16_t c);
 bool equalsAsciiNoCase(WideView a, WideView b);
+WideString asciiLowerCase(WideView text);
+
+// The text without the code units `drop` selects at either end.
+template <typename Predicate> WideView trimmedOf(WideView text, Predicate drop) {
+    while (!text.empty() && drop(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && drop(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+inline bool isSpaceOrTab(char16_t c) { return c == u' ' || c == u'\t'; }
+
+// What the profile reader skips around an INI file's lines, names and values: the ASCII controls
+// 0x09-0x0D, space and the end-of-file mark 0x1A. Wider Unicode spaces (no-break, ideographic) belong to
+// the text, as they do for the system's reader.
+inline bool isProfileBlank(char16_t c) { return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x1A; }
 
 // Replaces every occurrence of one code unit by another.
 WideString replaceAll(WideString text, char16_t from, char16_t to);

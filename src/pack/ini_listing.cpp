@@ -6,15 +6,7 @@ namespace vesk::pack {
 
 namespace {
 
-bool isBlank(char16_t c) { return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x1A; }
-
-WideView trimmed(WideView text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
+WideView trimmed(WideView text) { return trimmedOf(text, isProfileBlank); }
 
 WideString decoded(const std::string& bytes) {
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)

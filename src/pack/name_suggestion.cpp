@@ -7,13 +7,6 @@ namespace vesk::pack {
 
 namespace {
 
-WideString lowered(WideView text) {
-    WideString result;
-    for (char16_t c : text)
-        result.push_back(asciiLower(c));
-    return result;
-}
-
 std::size_t editDistance(WideView a, WideView b) {
     std::vector<std::size_t> row(b.size() + 1);
     for (std::size_t j = 0; j <= b.size(); ++j)
@@ -33,7 +26,7 @@ std::size_t editDistance(WideView a, WideView b) {
 std::vector<WideString> wordsOf(WideView text) {
     std::vector<WideString> words;
     WideString word;
-    for (char16_t c : lowered(text)) {
+    for (char16_t c : asciiLowerCase(text)) {
         if (c == u' ' || c == u'_' || c == u'-' || c == u'.') {
             if (!word.empty())
                 words.push_back(std::move(word));
@@ -61,11 +54,11 @@ std::optional<WideString> closestName(WideView name, std::span<const WideString>
     for (const WideString& candidate : candidates)
         if (equalsAsciiNoCase(candidate, name))
             return candidate;
-    const WideString wanted = lowered(name);
+    const WideString wanted = asciiLowerCase(name);
     const WideString* best = nullptr;
     std::size_t bestDistance = 0;
     for (const WideString& candidate : candidates) {
-        const std::size_t distance = editDistance(wanted, lowered(candidate));
+        const std::size_t distance = editDistance(wanted, asciiLowerCase(candidate));
         if (distance <= std::max<std::size_t>(1, candidate.size() / 3) && (!best || distance < bestDistance)) {
             best = &candidate;
             bestDistance = distance;
@@ -76,7 +69,7 @@ std::optional<WideString> closestName(WideView name, std::span<const WideString>
     std::size_t bestShared = 0;
     for (const WideString& candidate : candidates) {
         const std::size_t shared = sharedWords(name, candidate);
-        const std::size_t distance = editDistance(wanted, lowered(candidate));
+        const std::size_t distance = editDistance(wanted, asciiLowerCase(candidate));
         if (shared > bestShared || (shared == bestShared && shared > 0 && distance < bestDistance)) {
             best = &candidate;
             bestShared = shared;

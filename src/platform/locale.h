@@ -14,15 +14,7 @@ void useSystemDefaultLocale();
 bool isSpaceCharacter(char16_t c);
 
 // The text without what the system classifies as space at either end.
-inline WideString trimmedOfSpace(WideView text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && isSpaceCharacter(text[first]))
-        ++first;
-    while (last > first && isSpaceCharacter(text[last - 1]))
-        --last;
-    return WideString(text.substr(first, last - first));
-}
+inline WideString trimmedOfSpace(WideView text) { return WideString(trimmedOf(text, isSpaceCharacter)); }
 
 // Whole-text comparison without regard to case, by the user's locale: <0, 0 or >0.
 int compareNoCase(const WideString& a, const WideString& b);

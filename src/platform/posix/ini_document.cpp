@@ -5,17 +5,7 @@ namespace {
 
 constexpr WideView kLineBreak = u"\r\n";
 
-// The blanks the profile reader ignores around lines, names and values. Wider Unicode spaces (no-break space,
-// ideographic space) belong to the text, as they do for the system's reader.
-bool isBlank(char16_t c) { return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x1A; }
-
-WideView trim(WideView text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
+WideView trim(WideView text) { return trimmedOf(text, isProfileBlank); }
 
 // A simple case fold: ASCII, Latin-1, Latin Extended-A, Greek, basic Cyrillic and full-width Latin letters,
 // which covers the names that settings files hold. Letters whose case mapping depends on the language (the
