@@ -62,14 +62,7 @@ StringList readProfileKeyNames(const WideString& file, const WideString& section
     // gives its size less two, and the buffer grows until it fits. The section's name is trimmed as
     // the value reader trims it, which the section reader may not do.
     const WideString path = profilePath(file);
-    std::size_t first = 0;
-    std::size_t last = section.size();
-    auto blank = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'\x1a'; };
-    while (first < last && blank(section[first]))
-        ++first;
-    while (last > first && blank(section[last - 1]))
-        --last;
-    const WideString name = section.substr(first, last - first);
+    const WideString name(trimmedOf(section, isProfileBlank));
     std::vector<wchar_t> buffer(1024);
     DWORD length = 0;
     for (;;) {
