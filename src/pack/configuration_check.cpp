@@ -16,6 +16,7 @@
 #include "pack/vm_option_check.h"
 #include "platform/files.h"
 #include "platform/locale.h"
+#include "platform/module.h"
 #include "platform/profile.h"
 #include "runtime/runtime_layout.h"
 #include "shared/launcher_location.h"
@@ -524,17 +525,64 @@ class Checker {
 
     // --- the runtime search -------------------------------------------------------------------
 
-    bool hasPrivateRuntime() const {
-        const RuntimeLayout& layout =
-            input_.launcher == LauncherKind::linux ? posixRuntimeLayout : windowsRuntimeLayout;
+    const RuntimeLayout& launcherLayout() const {
+        return input_.launcher == LauncherKind::linux ? posixRuntimeLayout : windowsRuntimeLayout;
+    }
+
+    // The private runtime's folder as the launcher finds it (its own folder, then jre), with the
+    // launcher's separator at its end; none without one.
+    std::optional<WideString> privateRuntimeFolder() const {
+        const RuntimeLayout& layout = launcherLayout();
         const WideString folder = input_.applicationFolder + separatorOf(launcherStyle());
-        for (const WideString& marker :
-             {WideString(layout.marker), WideString(layout.privateRuntimeFolder) + layout.marker}) {
-            const std::optional<WideString> path = localPath(folder + marker);
+        for (const WideString& candidate : {folder, folder + layout.privateRuntimeFolder}) {
+            const std::optional<WideString> path = localPath(candidate + layout.marker);
             if (path && platform::fileExists(*path))
-                return true;
+                return candidate;
         }
-        return false;
+        return std::nullopt;
+    }
+
+    // A jre folder built for the other system, as jlink makes it when the target's modules are not
+    // on its module path: the launcher passes it over without a word.
+    void checkOtherSystemRuntime() {
+        const bool linux = input_.launcher == LauncherKind::linux;
+        const WideString marker = linux ? u"jre/bin/java.dll" : u"jre\\lib\\libjava.so";
+        const std::optional<WideString> path =
+            localPath(input_.applicationFolder + separatorOf(launcherStyle()) + marker);
+        if (!path || !platform::fileExists(*path))
+            return;
+        addAt(Severity::warning, definition(section::javaRuntimeEnvironment, key::jrePath), SettingOrigin::none,
+              linux ? "jre/ holds a runtime for Windows (bin/java.dll): the Linux launcher passes it over"
+                    : "jre\\ holds a runtime for Linux (lib/libjava.so): a Windows launcher passes it over",
+              linux ? "link the runtime with the Linux JDK's own jlink and modules"
+                    : "link the runtime from a Windows JDK's jmods (jlink --module-path <windows JDK>/jmods)");
+    }
+
+    // A private runtime built for the other Windows machine: the launcher takes it and fails to
+    // load its JVM library ("errno = 193") unless a Pair Product is there to start instead.
+    void checkPrivateRuntimeMachine(const WideString& runtimeFolder) {
+        const bool for32Bit = input_.launcher == LauncherKind::windows32;
+        if ((!for32Bit && input_.launcher != LauncherKind::windows64) ||
+            !value(section::application, key::pairProduct).text.empty())
+            return;
+        for (const char16_t* library : windowsRuntimeLayout.libraries) {
+            const std::optional<WideString> path = localPath(runtimeFolder + library);
+            if (!path || !platform::fileExists(*path))
+                continue;
+            const std::uint16_t machine = platform::imageMachine(*path);
+            const bool foreign = for32Bit ? platform::isX86_64Machine(machine) : platform::isI386Machine(machine);
+            if (foreign)
+                addAt(Severity::error, definition(section::javaRuntimeEnvironment, key::jrePath), SettingOrigin::none,
+                      "the private runtime's " + toUtf8(*path) + " is built for " +
+                          (for32Bit ? "x86-64" : "i686 (32-bit)") + ", which the " + (for32Bit ? "32-bit" : "64-bit") +
+                          " launcher cannot load: the launch stops with \"Failed to load Java VM library\" "
+                          "(errno = 193)",
+                      for32Bit ? "build the executable from the 64-bit launcher (vesk64.exe), or ship a 32-bit "
+                                 "runtime"
+                               : "build the executable from the 32-bit launcher (vesk.exe), or ship a 64-bit "
+                                 "runtime");
+            return; // the first library found is the one the launcher loads
+        }
     }
 
     void checkRuntimeSearch() {
@@ -542,8 +590,13 @@ class Checker {
             return;
         // Without the folder, a private runtime may yet be shipped there.
         const bool inFolder = folderKnown();
-        if (inFolder && hasPrivateRuntime())
-            return;
+        if (inFolder) {
+            if (const std::optional<WideString> runtimeFolder = privateRuntimeFolder()) {
+                checkPrivateRuntimeMachine(*runtimeFolder);
+                return;
+            }
+            checkOtherSystemRuntime();
+        }
         const Severity severity = inFolder ? Severity::error : Severity::warning;
         const char* where = input_.launcher == LauncherKind::linux ? "jre/lib/libjava.so" : "jre\\bin\\java.dll";
         const std::string none = inFolder ? "no runtime can be found: no JRE Path, no private runtime beside the "

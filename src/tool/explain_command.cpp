@@ -57,17 +57,31 @@ std::optional<platform::DriveFolder> parseDrive(const std::string& text) {
                                  platform::absolutePath(fromUtf8(text.substr(2)))};
 }
 
-// False after the usage or the message when the arguments ask for nothing that can be done.
+// False after the usage or the message when the arguments ask for nothing that can be done. The
+// options may come before or after the launcher (as with the other commands); everything after
+// "--" is the launcher's arguments.
 bool parseRequest(const ToolArguments& arguments, ExplainRequest& request) {
     std::size_t i = 0;
-    for (; i < arguments.size() && arguments[i].rfind("--", 0) == 0 && arguments[i] != "--"; ++i) {
-        const std::string& option = arguments[i];
-        if (i + 1 == arguments.size() || (option != "--registry" && option != "--drive")) {
+    bool launcherGiven = false;
+    for (; i < arguments.size() && arguments[i] != "--"; ++i) {
+        const std::string& argument = arguments[i];
+        if (argument.rfind("--", 0) != 0) {
+            if (launcherGiven) {
+                writeLine(Stream::error, "vesk-pack explain: " + argument +
+                                             ": expects one launcher; its arguments go after \"--\"\n"
+                                             "(vesk-pack explain --help lists the options)");
+                return false;
+            }
+            request.launcher = argument;
+            launcherGiven = true;
+            continue;
+        }
+        if (i + 1 == arguments.size() || (argument != "--registry" && argument != "--drive")) {
             writeFixedText(Stream::error, kExplainUsage);
             return false;
         }
         const std::string& value = arguments[++i];
-        if (option == "--registry") {
+        if (argument == "--registry") {
             request.registryFiles.push_back(value);
             continue;
         }
@@ -79,12 +93,11 @@ bool parseRequest(const ToolArguments& arguments, ExplainRequest& request) {
         }
         request.drives.push_back(*drive);
     }
-    if (i == arguments.size() || arguments[i] == "--" || (i + 1 < arguments.size() && arguments[i + 1] != "--")) {
+    if (!launcherGiven) {
         writeFixedText(Stream::error, kExplainUsage);
         return false;
     }
-    request.launcher = arguments[i];
-    for (i += 2; i < arguments.size(); ++i)
+    for (++i; i < arguments.size(); ++i)
         request.launcherArguments.push_back(fromUtf8(arguments[i]));
     return true;
 }

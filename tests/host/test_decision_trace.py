@@ -194,12 +194,17 @@ def test_explain_of_a_launch_that_would_stop(scenario, tool, tmp_path):
     pytest.param([], 2, "usage: vesk-pack explain", id="no-launcher"),
     pytest.param(["{missing}"], 1, "no such file", id="missing-launcher"),
     pytest.param(["{text}"], 1, "not an executable image", id="not-an-image"),
-    pytest.param(["{text}", "one"], 2, "usage: vesk-pack explain", id="arguments-without-separator"),
+    pytest.param(["{text}", "one"], 2, "one: expects one launcher; its arguments go after \"--\"",
+                 id="arguments-without-separator"),
     pytest.param(["--registry", "{text}", "{text}"], 1, "notes.txt: line 1: not a registry export",
                  id="not-a-registry-export"),
     pytest.param(["--registry", "{damaged}", "{text}"], 1, "damaged.reg: line 3: value data of none",
                  id="damaged-registry-export"),
     pytest.param(["--registry", "{missing}", "{text}"], 1, "absent: cannot be read", id="missing-registry-export"),
+    # Options after the launcher are read as those before it (the vendor's guide writes them there).
+    pytest.param(["{text}", "--registry", "{damaged}"], 1, "damaged.reg: line 3: value data of none",
+                 id="registry-after-the-launcher"),
+    pytest.param(["{text}", "--drive", "C"], 2, "--drive C: give a letter and a folder", id="drive-after-the-launcher"),
     pytest.param(["--registry"], 2, "usage: vesk-pack explain", id="registry-without-file"),
     pytest.param(["--drive", "C", "{text}"], 2, "--drive C: give a letter and a folder", id="drive-without-folder"),
 ])

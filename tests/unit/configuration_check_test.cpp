@@ -42,7 +42,8 @@ struct Layout {
     std::string ini = kGoodIni;
     std::vector<std::pair<std::string, std::string>> edits; // replace the first with the second
     std::vector<const char*> files = {"lib/app.jar", "splash.bmp"};
-    std::optional<std::string> settings; // the block's text, given as --settings gives it
+    std::vector<std::pair<std::string, std::string>> contents; // files whose bytes matter
+    std::optional<std::string> settings;                       // the block's text, given as --settings gives it
     LauncherKind launcher = LauncherKind::windows64;
     bool folderKnown = true;
 
@@ -59,6 +60,11 @@ struct Layout {
     Layout withFiles(std::vector<const char*> names) const {
         Layout changed = *this;
         changed.files = std::move(names);
+        return changed;
+    }
+    Layout withContent(const std::string& name, const std::string& bytes) const {
+        Layout changed = *this;
+        changed.contents.emplace_back(name, bytes);
         return changed;
     }
     Layout withSettings(const std::string& text) const {
@@ -101,6 +107,8 @@ class ConfigurationCheck : public ::testing::Test {
             folder.write("app/acme.ini", ini);
         for (const char* file : layout.files)
             folder.write(std::string("app/") + file, "x");
+        for (const auto& [name, bytes] : layout.contents)
+            folder.write("app/" + name, bytes);
         CheckInput input;
         input.launcher = layout.launcher;
         input.executableName = "acme.exe";
@@ -134,6 +142,19 @@ class ConfigurationCheck : public ::testing::Test {
 
     testing::TempFolder folder;
 };
+
+// The start of a PE image for `machine`, as far as the loader reads it to refuse another
+// machine's library: "MZ", the header's offset at 0x3C, "PE\0\0" and the machine field.
+std::string peImageStart(std::uint16_t machine) {
+    std::string bytes(0x40, '\0');
+    bytes[0] = 'M';
+    bytes[1] = 'Z';
+    bytes[0x3C] = 0x40;
+    bytes += std::string("PE\0\0", 4);
+    bytes += static_cast<char>(machine & 0xFF);
+    bytes += static_cast<char>(machine >> 8);
+    return bytes + std::string(0x100, '\0');
+}
 
 constexpr Severity E = Severity::error;
 constexpr Severity W = Severity::warning;
@@ -310,6 +331,42 @@ TEST_F(ConfigurationCheck, WhatTheLaunchNeedsFromTheFolder) {
         {"an empty Maximum Version beside a private runtime",
          Layout().edit("Maximum Version=any\n", "").withFiles({"lib/app.jar", "splash.bmp", "jre/bin/java.dll"}),
          {}},
+        {"a 64-bit private runtime beside the 32-bit launcher",
+         Layout()
+             .withFiles({"lib/app.jar", "splash.bmp", "jre/bin/java.dll"})
+             .withContent("jre/bin/server/jvm.dll", peImageStart(0x8664))
+             .on(LauncherKind::windows32),
+         {{E, JRE, u"JRE Path", "64-bit launcher (vesk64.exe)"}}},
+        {"a 32-bit private runtime beside the 64-bit launcher",
+         Layout()
+             .withFiles({"lib/app.jar", "splash.bmp", "jre/bin/java.dll"})
+             .withContent("jre/bin/client/jvm.dll", peImageStart(0x014C))
+             .withContent("jre/bin/server/jvm.dll", peImageStart(0x014C)),
+         {{E, JRE, u"JRE Path", "errno = 193"}}},
+        {"a private runtime of the launcher's machine",
+         Layout()
+             .withFiles({"lib/app.jar", "splash.bmp", "jre/bin/java.dll"})
+             .withContent("jre/bin/server/jvm.dll", peImageStart(0x8664)),
+         {}},
+        {"a 64-bit private runtime for the Pair Product",
+         Layout()
+             .edit("Failure Check=Yes", "Pair Product=acme64.exe")
+             .withFiles({"lib/app.jar", "splash.bmp", "jre/bin/java.dll", "acme64.exe"})
+             .withContent("jre/bin/server/jvm.dll", peImageStart(0x8664))
+             .on(LauncherKind::windows32),
+         {}},
+        {"a Linux runtime beside a Windows launcher",
+         Layout()
+             .edit("Maximum Version=any\n", "")
+             .withFiles({"lib/app.jar", "splash.bmp", "jre/lib/libjava.so", "jre/lib/server/libjvm.so"}),
+         {{E, JRE, u"Maximum Version", "an empty Maximum Version admits no registered runtime"},
+          {W, JRE, u"JRE Path", "holds a runtime for Linux"}}},
+        {"a Windows runtime beside the Linux launcher",
+         Layout()
+             .edit("\\lib\\*.jar", "lib/*.jar")
+             .withFiles({"lib/app.jar", "splash.bmp", "jre/bin/java.dll"})
+             .on(LauncherKind::linux),
+         {{E, JRE, u"JRE Path", "no registry"}, {W, JRE, u"JRE Path", "holds a runtime for Windows"}}},
         {"Java 11 and later without today's registry keys",
          Layout().edit("Modern Runtime Search=Yes\n", ""),
          {{E, JRE, u"Modern Runtime Search", "excludes every runtime of the classic registry keys"}}},
