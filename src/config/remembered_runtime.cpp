@@ -26,19 +26,19 @@ WideString configuredRuntimeFolder(const LaunchContext& context, const SettingsS
 }
 
 void rememberRuntimeFolder(const LaunchContext& context, const WideString& runtimeFolder) {
-    WideString launcherIni;
-    if (!findIniFile(context, launcherIni))
+    if (!context.settings)
         return;
     trace::line({u"runtime chosen by the user: remembered as JRE Path ", runtimeFolder});
     if (isNtPlatform() && !context.isService) {
-        writeSetting(launcherPerUserIniFile(context, true), section::javaRuntimeEnvironment, key::jrePath,
-                     runtimeFolder);
+        IniFileSettings(launcherPerUserIniFile(context, true))
+            .write(section::javaRuntimeEnvironment, key::jrePath, runtimeFolder);
         if (!context.pairProduct.empty())
-            writeSetting(perUserIniFile(context, context.pairProduct, true), section::javaRuntimeEnvironment,
-                         key::jrePath, runtimeFolder);
+            IniFileSettings(perUserIniFile(context, context.pairProduct, true))
+                .write(section::javaRuntimeEnvironment, key::jrePath, runtimeFolder);
         return;
     }
-    writeSetting(launcherIni, section::javaRuntimeEnvironment, key::jrePath, runtimeFolder);
+    // Through the launch's own reader, which then reads the file anew.
+    context.settings->iniFile().write(section::javaRuntimeEnvironment, key::jrePath, runtimeFolder);
 }
 
 } // namespace vesk

@@ -84,7 +84,7 @@ bool readLaunchSettings(LaunchContext& context) {
 bool readLaunchSettingsFrom(LaunchContext& context, const WideString& iniPath, const WideString& executablePath) {
     trace::line({u"launcher: ", executablePath});
     trace::line({u"INI file: ", iniPath, platform::fileExists(iniPath) ? u"" : u" (missing: every value is empty)"});
-    const IniFileSettings ini(iniPath);
+    IniFileSettings ini(iniPath);
     auto productValue = [&](const char16_t* name) {
         WideString value = ini.getValue(section::productInformation, name);
         if (trace::enabled())
@@ -97,7 +97,8 @@ bool readLaunchSettingsFrom(LaunchContext& context, const WideString& iniPath, c
 
     const BuiltInBlock block = loadBuiltInBlock(context);
     traceBuiltInBlock(block.state, iniPath, context.upgradeCode);
-    const SettingsStore store(iniPath, block.text);
+    context.settings.reset(new SettingsStore(std::move(ini), block.text));
+    const SettingsStore& store = *context.settings;
     auto runtimeValue = [&](const char16_t* name) { return store.getValue(section::javaRuntimeEnvironment, name); };
     auto applicationValue = [&](const char16_t* name) { return store.getValue(section::application, name); };
 

@@ -1,5 +1,7 @@
 #include "config/settings_store.h"
 
+#include "shared/launch_context.h"
+
 #include "platform/profile.h"
 #include "shared/trace.h"
 
@@ -14,32 +16,52 @@ bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' &
 // a locale may fold or ignore) makes a listed name a possible match for any key.
 bool isPlain(char16_t c) { return isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u' ' || c == u'_'; }
 
-WideView trimmedBlanks(WideView text) { return trimmedOf(text, isSpaceOrTab); }
+// Names as every profile reader compares them: without the blanks around them.
+WideView trimmedName(WideView name) { return trimmedOf(name, isProfileBlank); }
 
 } // namespace
 
-bool mayNameKey(WideView listed, WideView key) {
-    listed = trimmedBlanks(listed);
-    key = trimmedBlanks(key);
+bool mayNameSame(WideView listed, WideView asked) {
+    listed = trimmedName(listed);
+    asked = trimmedName(asked);
     for (const char16_t c : listed)
         if (!isPlain(c))
             return true;
-    return equalsAsciiNoCase(listed, key);
+    return equalsAsciiNoCase(listed, asked);
+}
+
+bool IniFileSettings::mayHoldSection(const WideString& section) const {
+    if (!sectionNames_)
+        sectionNames_ = platform::readProfileSectionNames(path_);
+    for (const WideString& name : *sectionNames_)
+        if (mayNameSame(name, section))
+            return true;
+    return false;
 }
 
 WideString IniFileSettings::getValue(const WideString& section, const WideString& key) const {
     // No list for the lines before the first header; and a section's list leaves out the lines that
     // begin with ";", which Wine's value reader still takes for keys.
-    if (trimmedBlanks(section).empty() || trimmedBlanks(key).starts_with(u';'))
+    if (trimmedName(section).empty() || trimmedName(key).starts_with(u';'))
         return platform::readProfileString(path_, section, key);
+    if (!mayHoldSection(section))
+        return {}; // what the system answers for a section the file does not hold
     auto listed = keyNames_.find(section);
     if (listed == keyNames_.end())
         listed = keyNames_.emplace(section, platform::readProfileKeyNames(path_, section)).first;
     for (const WideString& name : listed->second)
-        if (mayNameKey(name, key))
+        if (mayNameSame(name, key))
             return platform::readProfileString(path_, section, key);
     return {}; // what the system answers for a key the section does not hold
 }
+
+void IniFileSettings::write(const WideString& section, const WideString& key, const WideString& value) {
+    platform::writeProfileString(path_, section, key, value);
+    sectionNames_.reset();
+    keyNames_.clear();
+}
+
+void SettingsStoreDeleter::operator()(SettingsStore* settings) const noexcept { delete settings; }
 
 const char16_t* settingOriginText(SettingOrigin origin) {
     switch (origin) {
@@ -87,11 +109,6 @@ SettingValue SettingsStore::lookup(const WideString& section, const WideString& 
                                                                 : SettingOrigin::appendSection;
     }
     return result;
-}
-
-void writeSetting(const WideString& iniPath, const WideString& section, const WideString& key,
-                  const WideString& value) {
-    platform::writeProfileString(iniPath, section, key, value);
 }
 
 } // namespace vesk

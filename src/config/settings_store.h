@@ -5,27 +5,34 @@
 #include "config/settings_source.h"
 
 #include <map>
+#include <optional>
 
 namespace vesk {
 
-// Whether a key name that an INI section lists could be the key asked for, however a profile
-// reader compares names (letters in any case, blanks around the name, a locale's rules for
+// Whether a section or key name that an INI file lists could be the one asked for, however a
+// profile reader compares names (letters in any case, blanks around the name, a locale's rules for
 // characters beyond plain ASCII): false only where no reader takes the two for one name.
-bool mayNameKey(WideView listed, WideView key);
+bool mayNameSame(WideView listed, WideView asked);
 
 // Reads one INI file with the system's profile functions. Each value is read from the file when
-// asked for; the first value asked of a section lists the section's key names once, so that a key
-// the section cannot hold (most of those the launcher asks for) costs no read of the file. The
-// system's own reader is slow under Wine: about a millisecond a call. A key added to a section after
-// it was listed is seen by the next reader: each launch step makes its own after any write.
+// asked for. The first value asked lists the file's sections once, and the first value asked of a
+// section lists its key names once, so that a section or key the file cannot hold (most of those
+// the launcher asks for) costs no read of the file: the system's reader is slow under Wine, a few
+// tenths of a millisecond a call. What is written through the reader is seen by its next read; a
+// section or key that another writer adds after the reader listed the file is not.
 class IniFileSettings : public SettingsSource {
   public:
     explicit IniFileSettings(WideString path) : path_(std::move(path)) {}
     WideString getValue(const WideString& section, const WideString& key) const override;
+    // Writes one value, creating the file or section as needed; the result is ignored by design.
+    void write(const WideString& section, const WideString& key, const WideString& value);
     const WideString& path() const { return path_; }
 
   private:
+    bool mayHoldSection(const WideString& section) const;
+
     WideString path_;
+    mutable std::optional<StringList> sectionNames_;    // listed when first asked
     mutable std::map<WideString, StringList> keyNames_; // by section, listed when first asked
 };
 
@@ -47,18 +54,19 @@ void traceSetting(const WideString& section, const WideString& key, const WideSt
 // extends the built-in value instead, separated by one space.
 class SettingsStore : public SettingsSource {
   public:
+    SettingsStore(IniFileSettings ini, const WideString& builtInText) : ini_(std::move(ini)), builtIn_(builtInText) {}
     SettingsStore(WideString iniPath, const WideString& builtInText)
-        : ini_(std::move(iniPath)), builtIn_(builtInText) {}
+        : SettingsStore(IniFileSettings(std::move(iniPath)), builtInText) {}
     // The value, traced with its origin.
     WideString getValue(const WideString& section, const WideString& key) const override;
     SettingValue lookup(const WideString& section, const WideString& key) const;
+    // The INI file alone, for the settings the built-in block has no say in, and for writing.
+    const IniFileSettings& iniFile() const { return ini_; }
+    IniFileSettings& iniFile() { return ini_; }
 
   private:
     IniFileSettings ini_;
     BuiltInSettings builtIn_;
 };
-
-// Writes one value into an INI file; the result is ignored by design.
-void writeSetting(const WideString& iniPath, const WideString& section, const WideString& key, const WideString& value);
 
 } // namespace vesk

@@ -1,7 +1,5 @@
 #include "jvm/class_path.h"
 
-#include "config/built_in_block.h"
-#include "config/file_locations.h"
 #include "config/settings_model.h"
 #include "config/settings_store.h"
 #include "config/split_text.h"
@@ -104,10 +102,9 @@ WideString buildClassPath(const LaunchContext& context, const SettingsSource& se
 }
 
 bool assembleJvmOptions(LaunchContext& context) {
-    WideString iniPath;
-    if (!findIniFile(context, iniPath))
+    if (!context.settings)
         return false;
-    const SettingsStore store(iniPath, loadBuiltInBlock(context).text);
+    const SettingsStore& store = *context.settings;
 
     const WideString classPath = buildClassPath(context, store);
     if (classPath.empty()) {

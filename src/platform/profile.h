@@ -13,6 +13,10 @@ WideString readProfileString(const WideString& file, const WideString& section, 
 // value costs: a reader that asks for many keys skips those the section cannot hold.
 StringList readProfileKeyNames(const WideString& file, const WideString& section);
 
+// The names of the file's sections, as the profile functions list them; empty when the file is
+// missing. One call tells a reader which sections it need not list at all.
+StringList readProfileSectionNames(const WideString& file);
+
 // Writes one key, creating the file or section as needed.
 bool writeProfileString(const WideString& file, const WideString& section, const WideString& key,
                         const WideString& value);

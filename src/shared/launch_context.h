@@ -17,8 +17,14 @@
 
 namespace vesk {
 
+class SettingsStore;
 class SplashWindow;
 struct InstanceBlock;
+
+// Deletes the launch's settings; defined beside them.
+struct SettingsStoreDeleter {
+    void operator()(SettingsStore* settings) const noexcept;
+};
 
 // Deletes the own splash window's record; defined beside the window, the only code that knows it.
 struct SplashWindowDeleter {
@@ -91,6 +97,9 @@ struct VmState {
 // `vm.jniEnv` (Java thread, at VM creation) and the splash fields that closing the splash clears
 // (Java thread, when main throws; the main thread is waiting for it then).
 struct LaunchContext {
+    // The INI file and the built-in block as the launch reads them: made once by the settings step
+    // and read by every later step, so that the file is listed and the block deciphered once.
+    std::unique_ptr<SettingsStore, SettingsStoreDeleter> settings;
     // Product and launch settings.
     WideString productName;
     WideString productCode;

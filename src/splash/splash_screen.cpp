@@ -1,6 +1,5 @@
 #include "splash/splash_screen.h"
 
-#include "config/file_locations.h"
 #include "config/settings_model.h"
 #include "config/settings_store.h"
 #include "platform/files.h"
@@ -88,13 +87,12 @@ bool startNativeSplash(LaunchContext& context, const WideString& libraryPath, co
 }
 
 bool readSplashSettings(LaunchContext& context, WideString& preferNative) {
-    WideString iniPath;
-    if (!findIniFile(context, iniPath))
+    if (!context.settings)
         return false;
     WideString executable;
-    getModulePath(context, executable); // had a moment ago, for the INI file's path
+    getModulePath(context, executable);
     // Straight from the INI file: the built-in settings have no say in the splash.
-    const IniFileSettings ini(iniPath);
+    const IniFileSettings& ini = context.settings->iniFile();
     const auto displayValue = [&](const char16_t* name) {
         WideString value = ini.getValue(section::display, name);
         if (trace::enabled())

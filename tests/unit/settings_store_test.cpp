@@ -79,15 +79,20 @@ TEST(SettingsStoreTest, BuiltInKeysAreCaseSensitiveWhileIniKeysAreNot) {
     EXPECT_EQ(withoutIni.getValue(u"application", u"Main Class"), u"");
 }
 
-TEST(SettingsStoreTest, ReadsTheFileAnewOnEveryCall) {
+// Values are read anew on every call; the lists of sections and keys are kept until the reader
+// writes, as the launch writes only through its own reader.
+TEST(SettingsStoreTest, ReadsEachValueAnewAndSeesWhatItWrites) {
     testing::TempFolder folder;
     const auto ini = folder.write("app.ini", "[A]\r\nk=1\r\n");
-    const IniFileSettings settings(fromUtf8(ini.string()));
+    IniFileSettings settings(fromUtf8(ini.string()));
     EXPECT_EQ(settings.getValue(u"A", u"k"), u"1");
+    EXPECT_EQ(settings.getValue(u"Java Runtime Environment", u"JRE Path"), u"");
     folder.write("app.ini", "[A]\r\nk=2\r\n");
     EXPECT_EQ(settings.getValue(u"A", u"k"), u"2");
-    writeSetting(fromUtf8(ini.string()), u"Java Runtime Environment", u"JRE Path", u"/opt/jre/");
+    settings.write(u"Java Runtime Environment", u"JRE Path", u"/opt/jre/");
+    settings.write(u"A", u"added", u"3");
     EXPECT_EQ(settings.getValue(u"java runtime environment", u"jre path"), u"/opt/jre/");
+    EXPECT_EQ(settings.getValue(u"A", u"added"), u"3");
     EXPECT_EQ(settings.getValue(u"A", u"k"), u"2");
 }
 
@@ -118,7 +123,7 @@ TEST(SettingsStoreTest, ListedKeyNamesRuleOutOnlyWhatNoReaderTakesForTheKey) {
         {u"\u041a\u043b\u044e\u0447", u"JRE Path", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(mayNameKey(c.listed, c.key), c.mayBe) << toUtf8(c.listed) << " / " << toUtf8(c.key);
+        EXPECT_EQ(mayNameSame(c.listed, c.key), c.mayBe) << toUtf8(c.listed) << " / " << toUtf8(c.key);
 }
 
 TEST(SettingsStoreTest, KeysOfEverySectionAreFoundThroughTheListedNames) {

@@ -205,6 +205,14 @@ std::optional<WideString> IniDocument::find(WideView section, WideView key) cons
     return std::nullopt;
 }
 
+StringList IniDocument::sectionNames() const {
+    StringList names;
+    for (const Line& line : lines_)
+        if (ParsedLine parsed = parseLine(line.text); parsed.kind == LineKind::Header && !parsed.name.empty())
+            names.emplace_back(parsed.name);
+    return names;
+}
+
 StringList IniDocument::keyNames(WideView section) const {
     StringList names;
     if (std::optional<Section> range = findSection(section))

@@ -47,6 +47,9 @@ class IniDocument {
     // has no "=". An empty key name finds nothing.
     std::optional<WideString> find(WideView section, WideView key) const;
 
+    // The names of the sections with a name, in order, as the profile reader lists them.
+    StringList sectionNames() const;
+
     // The names of the keys in the first section of this name, in order, as the profile reader lists them.
     StringList keyNames(WideView section) const;
 

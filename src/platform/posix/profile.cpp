@@ -71,6 +71,13 @@ StringList readProfileKeyNames(const WideString& file, const WideString& section
     return IniDocument::decode(bytes, kHostCodePage).keyNames(section);
 }
 
+StringList readProfileSectionNames(const WideString& file) {
+    std::string bytes;
+    if (readWholeFile(hostPath(file), bytes) != ReadResult::Read)
+        return {};
+    return IniDocument::decode(bytes, kHostCodePage).sectionNames();
+}
+
 bool writeProfileString(const WideString& file, const WideString& section, const WideString& key,
                         const WideString& value) {
     std::string path = toUtf8(file);

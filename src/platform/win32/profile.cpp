@@ -57,33 +57,51 @@ WideString readProfileString(const WideString& file, const WideString& section, 
     }
 }
 
-StringList readProfileKeyNames(const WideString& file, const WideString& section) {
-    // Lines of "name=value", each ended by a NUL, the list by another; a list cut short by the buffer
-    // gives its size less two, and the buffer grows until it fits. The section's name is trimmed as
-    // the value reader trims it, which the section reader may not do.
-    const WideString path = profilePath(file);
-    const WideString name(trimmedOf(section, isProfileBlank));
+namespace {
+
+// Runs a profile call that fills a list of NUL-ended entries ended by another NUL. A list cut short
+// by the buffer gives its size less two, and the buffer grows until it fits; each entry is passed
+// up to the first `stop` character.
+template <typename ListCall> StringList profileList(ListCall call, wchar_t stop) {
     std::vector<wchar_t> buffer(1024);
     DWORD length = 0;
     for (;;) {
         const DWORD size = static_cast<DWORD>(buffer.size());
-        length = GetPrivateProfileSectionW(wide(name), buffer.data(), size, wide(path));
+        length = call(buffer.data(), size);
         if (length != size - 2)
             break;
         buffer.resize(buffer.size() * 2);
     }
-    StringList names;
+    StringList entries;
     for (DWORD start = 0; start < length;) {
         DWORD end = start;
         while (end < length && buffer[end] != L'\0')
             ++end;
-        DWORD nameEnd = start;
-        while (nameEnd < end && buffer[nameEnd] != L'=')
-            ++nameEnd;
-        names.push_back(fromWide(buffer.data() + start, nameEnd - start));
+        DWORD entryEnd = start;
+        while (entryEnd < end && buffer[entryEnd] != stop)
+            ++entryEnd;
+        entries.push_back(fromWide(buffer.data() + start, entryEnd - start));
         start = end + 1;
     }
-    return names;
+    return entries;
+}
+
+} // namespace
+
+StringList readProfileKeyNames(const WideString& file, const WideString& section) {
+    // Lines of "name=value". The section's name is trimmed as the value reader trims it, which the
+    // section reader may not do.
+    const WideString path = profilePath(file);
+    const WideString name(trimmedOf(section, isProfileBlank));
+    return profileList(
+        [&](wchar_t* buffer, DWORD size) { return GetPrivateProfileSectionW(wide(name), buffer, size, wide(path)); },
+        L'=');
+}
+
+StringList readProfileSectionNames(const WideString& file) {
+    const WideString path = profilePath(file);
+    return profileList(
+        [&](wchar_t* buffer, DWORD size) { return GetPrivateProfileSectionNamesW(buffer, size, wide(path)); }, L'\0');
 }
 
 bool writeProfileString(const WideString& file, const WideString& section, const WideString& key,
