@@ -31,6 +31,8 @@ WideString folderSafeProductName(const WideString& productName) {
 
 PerUserLocation perUserLocation(const WideString& appData, const WideString& productName, const WideString& productCode,
                                 const WideString& sourcePath, PathStyle style) {
+    if (appData.empty())
+        return {};
     WideString fileName = fileNameOf(sourcePath, style);
     const std::size_t dot = fileName.rfind(u'.');
     if (dot != WideString::npos)

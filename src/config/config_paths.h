@@ -22,7 +22,9 @@ struct PerUserLocation {
     WideString file;          // codeFolder, separator, the source's file name with ".ini"
 };
 
-// The per-user copy of the INI of `sourcePath` (the launcher or its pair product).
+// The per-user copy of the INI of `sourcePath` (the launcher or its pair product). Without APPDATA
+// there is none (every field empty): the folders would otherwise hang from the root of the current
+// drive, where any user may put a copy that names a runtime for everybody else.
 PerUserLocation perUserLocation(const WideString& appData, const WideString& productName, const WideString& productCode,
                                 const WideString& sourcePath, PathStyle style);
 

@@ -25,7 +25,7 @@ WideString perUserIniFile(const LaunchContext& context, const WideString& source
         return {};
     PerUserLocation location = perUserLocation(platform::environmentVariable(u"APPDATA"), context.productName,
                                                context.productCode, sourcePath, launcherPathStyle(context));
-    if (createFolders) {
+    if (createFolders && !location.file.empty()) {
         platform::createDirectory(location.productFolder);
         platform::createDirectory(location.codeFolder);
     }

@@ -20,7 +20,10 @@ WideString configuredRuntimeFolder(const LaunchContext& context, const SettingsS
                              u"from the per-user copy " + perUser);
             return folder;
         }
-        trace::line({u"per-user copy ", perUser, u": none"});
+        if (perUser.empty())
+            trace::line({u"per-user copy: none (APPDATA is not set)"});
+        else
+            trace::line({u"per-user copy ", perUser, u": none"});
     }
     return settings.getValue(section::javaRuntimeEnvironment, key::jrePath);
 }
@@ -30,11 +33,11 @@ void rememberRuntimeFolder(const LaunchContext& context, const WideString& runti
         return;
     trace::line({u"runtime chosen by the user: remembered as JRE Path ", runtimeFolder});
     if (isNtPlatform() && !context.isService) {
-        IniFileSettings(launcherPerUserIniFile(context, true))
-            .write(section::javaRuntimeEnvironment, key::jrePath, runtimeFolder);
-        if (!context.pairProduct.empty())
-            IniFileSettings(perUserIniFile(context, context.pairProduct, true))
-                .write(section::javaRuntimeEnvironment, key::jrePath, runtimeFolder);
+        // Without APPDATA there is no copy to write: the write-back fails unreported.
+        for (const WideString& copy :
+             {launcherPerUserIniFile(context, true), perUserIniFile(context, context.pairProduct, true)})
+            if (!copy.empty())
+                IniFileSettings(copy).write(section::javaRuntimeEnvironment, key::jrePath, runtimeFolder);
         return;
     }
     // Through the launch's own reader, which then reads the file anew.

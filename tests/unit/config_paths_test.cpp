@@ -45,7 +45,8 @@ TEST(ConfigPathsTest, ThePerUserCopyLiesInFoldersNamedAfterTheProduct) {
          u"C:\\Data\\P\\c\\archive.tar.ini"},
         {u"C:\\Data", u"", u"{0F1E}", u"C:\\Apps\\run.exe", PathStyle::windows, u"C:\\Data\\",
          u"C:\\Data\\\\{0F1E}\\run.ini"},
-        {u"", u"P", u"c", u"C:\\Apps\\run.exe", PathStyle::windows, u"\\P", u"\\P\\c\\run.ini"},
+        {u"", u"P", u"c", u"C:\\Apps\\run.exe", PathStyle::windows, u"",
+         u""}, // no APPDATA: no copy at the drive's root
         {u"C:\\Data", u"P", u"c", u"C:\\Apps\\.hidden", PathStyle::windows, u"C:\\Data\\P", u"C:\\Data\\P\\c\\.ini"},
         {u"/home/u/.data", u"Acme: Viewer", u"c", u"/opt/app/run", PathStyle::posix, u"/home/u/.data/Acme Viewer",
          u"/home/u/.data/Acme Viewer/c/run.ini"},
