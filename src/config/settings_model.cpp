@@ -82,8 +82,11 @@ bool readLaunchSettings(LaunchContext& context) {
 }
 
 bool readLaunchSettingsFrom(LaunchContext& context, const WideString& iniPath, const WideString& executablePath) {
-    trace::line({u"launcher: ", executablePath});
-    trace::line({u"INI file: ", iniPath, platform::fileExists(iniPath) ? u"" : u" (missing: every value is empty)"});
+    if (trace::enabled()) { // asks the file system only for the trace
+        trace::line({u"launcher: ", executablePath});
+        trace::line(
+            {u"INI file: ", iniPath, platform::fileExists(iniPath) ? u"" : u" (missing: every value is empty)"});
+    }
     IniFileSettings ini(iniPath);
     auto productValue = [&](const char16_t* name) {
         WideString value = ini.getValue(section::productInformation, name);
