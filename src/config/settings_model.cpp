@@ -107,10 +107,10 @@ bool readLaunchSettingsFrom(LaunchContext& context, const WideString& iniPath, c
 
     context.runtimeFilter.minVersion = lowerBoundOf(runtimeValue(key::minimumVersion));
     context.runtimeFilter.maxVersion = upperBoundOf(runtimeValue(key::maximumVersion));
-    context.isService = applicationValue(key::applicationType) == u"service";
+    const WideString applicationType = applicationValue(key::applicationType);
+    context.isService = applicationType == u"service";
     // Asked for here; the instance channel turns it off again when it cannot be had.
-    context.instance.singleInstance =
-        singleInstanceRequested(applicationValue(key::applicationType), applicationValue(key::singleInstance));
+    context.instance.singleInstance = singleInstanceRequested(applicationType, applicationValue(key::singleInstance));
     context.runtimeFilter.preferredVersions = splitText(runtimeValue(key::preferredVersions), u";");
     context.jrePath = configuredRuntimeFolder(context, store, executablePath);
     context.runtimeFilter.vmType = vmTypeOf(runtimeValue(key::jvmType));

@@ -103,6 +103,10 @@ bool discoverRuntime(LaunchContext& context) {
     case SearchResult::noCandidate:
         break;
     }
+    if (isWindows64Launcher(context)) {
+        trace::line({u"64-bit view: searched already (the default view of a 64-bit launcher)"});
+        return false;
+    }
     if (context.pairProduct.empty()) {
         trace::line({u"64-bit view: not searched (no Pair Product)"});
         return false;

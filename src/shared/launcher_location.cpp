@@ -61,6 +61,12 @@ platform::RegistryView launcherRegistryView(const LaunchContext& context, platfo
     return view;
 }
 
+bool isWindows64Launcher(const LaunchContext& context) {
+    const std::uint16_t machine =
+        context.launcherImage.path.empty() ? platform::processMachine() : context.launcherImage.machine;
+    return launcherPathStyle(context) == PathStyle::windows && platform::isX86_64Machine(machine);
+}
+
 const char16_t* registryViewName(platform::RegistryView view) {
     switch (view) {
     case platform::RegistryView::standard:

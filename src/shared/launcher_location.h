@@ -40,6 +40,9 @@ bool getModulePath(const LaunchContext& context, WideString& path);
 // default view is that of its own machine, whatever this process's is.
 platform::RegistryView launcherRegistryView(const LaunchContext& context, platform::RegistryView view);
 
+// True for a 64-bit Windows launcher, whose default registry view is already the 64-bit one.
+bool isWindows64Launcher(const LaunchContext& context);
+
 // How the trace names a view: "default view", "64-bit view", "32-bit view".
 const char16_t* registryViewName(platform::RegistryView view);
 

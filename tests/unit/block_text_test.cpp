@@ -5,6 +5,7 @@
 #include "config/settings_model.h"
 #include "config/settings_table.h"
 #include "pack/settings_block.h"
+#include "recording_trace.h"
 #include "shared/launch_context.h"
 #include "shared/trace.h"
 #include "temp_folder.h"
@@ -74,24 +75,13 @@ TEST(BlockText, KeepsLineNumbersRepeatsAndIgnoredLines) {
 
 // Every setting the launch settings read names a section and key of the table, from the source
 // the table gives it, and the table names nothing the launcher does not read there.
-class RecordingTrace : public TraceSink {
-  public:
-    RecordingTrace() { trace::install(this); }
-    ~RecordingTrace() override { trace::install(nullptr); }
-    RecordingTrace(const RecordingTrace&) = delete;
-    RecordingTrace& operator=(const RecordingTrace&) = delete;
-    void writeLine(const WideString& line) override { lines.push_back(line); }
-    bool replacesMessageBoxes() const override { return true; }
-    StringList lines;
-};
-
 TEST(SettingsTable, NamesWhatTheLaunchSettingsRead) {
     testing::TempFolder folder;
     const auto ini = folder.write("app/run.ini", "[Java Runtime Environment]\nMain Class=a.B\n");
     LaunchContext context;
     std::set<std::pair<WideString, WideString>> read;
     {
-        RecordingTrace trace;
+        testing::RecordingTrace trace;
         ASSERT_TRUE(readLaunchSettingsFrom(context, fromUtf8(ini.string()),
                                            fromUtf8((folder.path() / "app" / "run").string())));
         for (const WideString& line : trace.lines) {

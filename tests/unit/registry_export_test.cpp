@@ -2,11 +2,15 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "runtime/runtime_search.h"
+#include "runtime/runtime_selection.h"
 #include "shared/launch_context.h"
 
+#include "recording_trace.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vesk {
 namespace {
@@ -212,6 +216,26 @@ TEST(RegistryExportTest, TheSearchOfAWindowsLauncherChecksMappedDrivesOnly) {
     // taken to hold the server VM.
     EXPECT_EQ(found,
               (std::vector<std::pair<WideString, bool>>{{u"c:\\java\\JRE6\\", false}, {u"D:\\elsewhere\\", true}}));
+}
+
+// A launcher that finds nothing in its default view tries the 64-bit view for its Pair Product;
+// for a 64-bit launcher that view is the one it has searched.
+TEST(RegistryExportTest, OnlyA32BitLauncherSearchesThe64BitViewForItsPairProduct) {
+    RegistryExport registry;
+    std::string error;
+    ASSERT_TRUE(registry.add(std::string(header) + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor]\r\n", error)) << error;
+    const WideString pair = u"C:\\app\\app64.exe";
+    for (const auto& [machine, expected] :
+         {std::pair<std::uint16_t, WideString>{0x014C, u"64-bit view: searched for the Pair Product " + pair},
+          {0x8664, u"64-bit view: searched already (the default view of a 64-bit launcher)"}}) {
+        LaunchContext context;
+        context.launcherImage = {u"C:\\app\\app.exe", machine, PathStyle::windows, &registry};
+        context.pairProduct = pair;
+        testing::RecordingTrace trace;
+        EXPECT_FALSE(discoverRuntime(context));
+        EXPECT_FALSE(context.runPairProduct);
+        EXPECT_EQ(std::count(trace.lines.begin(), trace.lines.end(), expected), 1) << machine;
+    }
 }
 #endif
 
