@@ -250,6 +250,14 @@ def measure(scene, options):
         if name != "embedder":
             print(f"{'ratio':10} {medians[name] / medians['embedder']:10.3f}{'':36}"
                   f"{processor[name] / processor['embedder']:10.3f}      ({name} / embedder)")
+    # Runs of one rotation share the machine's state of the moment: the ratio within each rotation
+    # drifts far less than the spans do when the machine's speed changes during a set.
+    for name in medians:
+        if name != "embedder":
+            paired = [mine[0] / theirs[0] for mine, theirs in zip(samples[name], samples["embedder"])]
+            quartiles = statistics.quantiles(paired, n=4)
+            print(f"{'paired':10} {statistics.median(paired):10.3f} {quartiles[0]:15.3f} {quartiles[2]:15.3f}"
+                  f"   ({name} / embedder, run by run)")
 
 
 if __name__ == "__main__":
