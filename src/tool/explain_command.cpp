@@ -229,14 +229,22 @@ int runExplain(const ToolArguments& arguments) {
         const StandardOutputTrace output;
         wouldStart = explainLaunch(context, std::move(request.launcherArguments));
     }
+    // A library built for the other machine is taken, and then fails to load ("errno = 193"),
+    // unless a Pair Product is there to start instead.
+    const bool foreignLibrary =
+        wouldStart && !context.runPairProduct && isForeignToLauncher(context, context.vm.jvmLibraryPath);
     if (!wouldStart)
         writeLine(Stream::output, "result: the launch would stop before creating the VM (see above)");
     else if (context.runPairProduct)
         writeLine(Stream::output, "result: the launch would start the Pair Product " + toUtf8(context.pairProduct));
+    else if (foreignLibrary)
+        writeLine(Stream::output, "result: the launch would fail to load " + toUtf8(context.vm.jvmLibraryPath) +
+                                      ", built for another machine than the launcher (\"Failed to load Java VM "
+                                      "library\", errno = 193)");
     else
         writeLine(Stream::output, "result: runtime " + toUtf8(context.vm.jvmLibraryPath));
     std::fflush(stdout);
-    return wouldStart ? kToolSucceeded : kToolFailed;
+    return wouldStart && !foreignLibrary ? kToolSucceeded : kToolFailed;
 }
 
 } // namespace vesk::tool

@@ -93,6 +93,20 @@ def test_explain_names_what_the_launch_loads(scene, explain_tool, layout):
     assert explained[0] == f"launcher: {scene.win(exe)}"
 
 
+def test_explain_of_a_private_runtime_the_launcher_cannot_load_says_the_load_would_fail(scene, explain_tool):
+    # Taken like any private runtime, and then refused by the loader: explain must not call it the result.
+    scene.runtime(r"app\jre", marker=True, image=standin_image(scene.wine, "other"))
+    exe = scene.launcher({}, folder="app")
+    library = scene.win(r"app\jre\bin\client\jvm.dll")
+    lines, code = explain(scene, explain_tool, exe)
+    assert (code, lines[-1]) == (1, f"result: the launch would fail to load {library}, built for another machine "
+                                    "than the launcher (\"Failed to load Java VM library\", errno = 193)"), lines
+    outcome = scene.run(exe, end_at_load=True)
+    assert outcome.loaded_library is None
+    assert any("Failed to load Java VM library" in box and "errno = 193" in box for box in outcome.boxes), \
+        outcome.boxes
+
+
 def test_explain_reads_jre_path_from_the_per_user_copy(scene, explain_tool):
     scene.runtime("beside")
     scene.runtime("peruser")
