@@ -443,6 +443,14 @@ class Checker {
             addAt(Severity::error, definition(section::classPath, key::classPath), SettingOrigin::none,
                   "no class path: the launch stops with \"Java Class Path was not specified in INI file.\"" + locked,
                   "list the application's jars, such as \\lib\\*.jar, or set Embedded Jar=Yes in [Application]");
+        if (embedded && input_.carriesJar == false) {
+            const Value flag = value(section::application, key::embeddedJar);
+            addAt(classPath.text.empty() ? Severity::error : Severity::warning,
+                  definition(section::application, key::embeddedJar), flag.origin,
+                  "Embedded Jar=Yes, but " + input_.executableName +
+                      " carries no jar: the executable adds no classes to the class path",
+                  "build it with vesk-pack build ... --jar <the application's jar>, or take Embedded Jar out");
+        }
         checkClassPathPieces(classPath, embedded);
     }
 

@@ -30,6 +30,8 @@ struct CheckInput {
     std::string settingsName;
     // The executable's resources, whose block (if any) is unlocked by the INI's "Upgrade Code".
     const ResourceTree* resources = nullptr;
+    // Whether a Windows launcher carries a jar after its sections; unknown without one.
+    std::optional<bool> carriesJar;
     // The launcher's folder on this machine, where relative paths lie; empty: not checked.
     WideString applicationFolder;
 };

@@ -37,6 +37,19 @@ bool findEndOfDirectory(const Bytes& jar, std::size_t& position) {
 
 } // namespace
 
+bool carriesEmbeddedJar(const Bytes& file, std::size_t overlayStart) {
+    if (file.size() < kEndOfDirectorySize || overlayStart > file.size() - kEndOfDirectorySize)
+        return false;
+    for (std::size_t at = file.size() - kEndOfDirectorySize + 1; at-- > overlayStart;) {
+        if (readU32(file, at) != kEndOfDirectorySignature)
+            continue;
+        const std::size_t directorySize = readU32(file, at + 12);
+        if (directorySize <= at - overlayStart)
+            return true;
+    }
+    return false;
+}
+
 bool appendEmbeddedJar(Bytes& image, const Bytes& jar, std::string& error) {
     std::size_t end = 0;
     if (!findEndOfDirectory(jar, end))

@@ -14,4 +14,9 @@ namespace vesk::pack {
 // directory and ZIP64 archives.
 bool appendEmbeddedJar(std::vector<std::uint8_t>& image, const std::vector<std::uint8_t>& jar, std::string& error);
 
+// Whether the bytes of `file` from `overlayStart` on (after the image's sections) hold a zip
+// archive's end record whose directory lies among them: an appended jar, with or without the
+// signature that may follow it.
+bool carriesEmbeddedJar(const std::vector<std::uint8_t>& file, std::size_t overlayStart);
+
 } // namespace vesk::pack

@@ -4,6 +4,7 @@
 #include "core/path_style.h"
 #include "core/text.h"
 #include "pack/configuration_check.h"
+#include "pack/embedded_jar.h"
 #include "pack/pe_image.h"
 #include "pack/resource_tree.h"
 #include "pack/settings_block.h"
@@ -28,7 +29,8 @@ constexpr FixedText kCheckHelp =
     "accept (case-sensitive choices, versions, heap and stack sizes HotSpot refuses), a block the\n"
     "INI file does not unlock, a runtime search that can find nothing, a private runtime the\n"
     "launcher cannot load (built for the other machine or system), class path pieces that match\n"
-    "nothing, a missing splash picture, a relative \"JRE Path\". Without a launcher the\n"
+    "nothing, \"Embedded Jar\" on a launcher that carries no jar, a missing splash picture, a\n"
+    "relative \"JRE Path\". Without a launcher the\n"
     "application's folder is not known: what lies there is not checked, and a runtime search that\n"
     "finds nothing unless a private runtime is shipped is a warning.\n"
     "\n"
@@ -73,6 +75,7 @@ bool readLauncher(const std::string& path, pack::CheckInput& input, pack::Resour
             return false;
         }
         input.resources = &tree;
+        input.carriesJar = pack::carriesEmbeddedJar(file, image.imageEnd);
         return true;
     }
     if (file.size() >= 4 && file[0] == 0x7F && file[1] == 'E' && file[2] == 'L' && file[3] == 'F') {

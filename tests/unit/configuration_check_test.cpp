@@ -46,6 +46,7 @@ struct Layout {
     std::optional<std::string> settings;                       // the block's text, given as --settings gives it
     LauncherKind launcher = LauncherKind::windows64;
     bool folderKnown = true;
+    std::optional<bool> carriesJar; // unknown, as without an executable
 
     Layout edit(const std::string& from, const std::string& to) const {
         Layout changed = *this;
@@ -75,6 +76,11 @@ struct Layout {
     Layout on(LauncherKind kind) const {
         Layout changed = *this;
         changed.launcher = kind;
+        return changed;
+    }
+    Layout withJar(bool carried) const {
+        Layout changed = *this;
+        changed.carriesJar = carried;
         return changed;
     }
     Layout withoutFolder() const {
@@ -122,6 +128,7 @@ class ConfigurationCheck : public ::testing::Test {
             input.settingsName = "settings.ini";
         }
         input.resources = resources;
+        input.carriesJar = layout.carriesJar;
         if (layout.folderKnown)
             input.applicationFolder = fromUtf8((folder.path() / "app").string());
         return checkConfiguration(input);
@@ -301,8 +308,14 @@ TEST_F(ConfigurationCheck, WhatTheLaunchNeedsFromTheFolder) {
          Layout().edit("Class Path=\\lib\\*.jar\n", ""),
          {{E, u"Class Path", u"Class Path", "Java Class Path was not specified"}}},
         {"the embedded jar is the class path",
-         Layout().edit("Class Path=\\lib\\*.jar\n", "").edit("Failure Check=Yes", "Embedded Jar=Yes"),
+         Layout().edit("Class Path=\\lib\\*.jar\n", "").edit("Failure Check=Yes", "Embedded Jar=Yes").withJar(true),
          {}},
+        {"Embedded Jar on an executable without one, and no other class path",
+         Layout().edit("Class Path=\\lib\\*.jar\n", "").edit("Failure Check=Yes", "Embedded Jar=Yes").withJar(false),
+         {{E, u"Application", u"Embedded Jar", "acme.exe carries no jar"}}},
+        {"Embedded Jar on an executable without one, beside other jars",
+         Layout().edit("Failure Check=Yes", "Embedded Jar=Yes").withJar(false),
+         {{W, u"Application", u"Embedded Jar", "--jar"}}},
         {"pieces that match nothing",
          Layout().edit("\\lib\\*.jar", "\\lib\\*.jar;lib\\app.jar;/lib/app.jar;\\missing\\*.jar;;C:\\Shared\\x.jar"),
          {{W, u"Class Path", u"Class Path", "begin it with \"\\\""},

@@ -111,6 +111,22 @@ TEST(EmbeddedJarTest, EntriesAreFoundFromTheDirectorysRealPosition) {
     }
 }
 
+// What check asks of an executable that says "Embedded Jar=Yes": a jar after its sections, found
+// also once a signature follows it, and never in the image's own bytes.
+TEST(EmbeddedJarTest, AJarAfterTheSectionsIsFoundWithOrWithoutASignatureBehindIt) {
+    const Bytes jar = zipOf({{"app/Main.class", "x"}});
+    Bytes image(1000, 0xCC);
+    EXPECT_FALSE(carriesEmbeddedJar(image, 1000));
+    Bytes withRecordInside = image;
+    withRecordInside.insert(withRecordInside.begin() + 500, jar.begin(), jar.end()); // inside the sections
+    EXPECT_FALSE(carriesEmbeddedJar(withRecordInside, 1000 + jar.size()));
+    std::string error;
+    ASSERT_TRUE(appendEmbeddedJar(image, jar, error)) << error;
+    EXPECT_TRUE(carriesEmbeddedJar(image, 1000));
+    image.insert(image.end(), 4096, 0x5A); // a certificate table
+    EXPECT_TRUE(carriesEmbeddedJar(image, 1000));
+}
+
 TEST(EmbeddedJarTest, CombinedLengthIsEvenAndTheCommentReachesTheEnd) {
     for (std::size_t imageSize : {1000u, 1001u}) {
         for (const std::string comment : {"", "x"}) {
