@@ -399,6 +399,22 @@ TEST_F(PackTool, ChecksALaidOutApplicationAsTheLauncherReadsIt) {
     EXPECT_EQ(passed.exitCode, 0);
     EXPECT_EQ(passed.output, "");
 
+    // The same launcher built without its jar, though its block says "Embedded Jar=Yes".
+    const ToolRun withoutJar =
+        runTool({"build", input, acme, "--settings", samples + "acme-settings.ini", "--upgrade-code", code, "--company",
+                 "Acme Ltd", "--description", "Acme", "--product-name", "Acme"});
+    ASSERT_EQ(withoutJar.exitCode, 0) << withoutJar.output;
+    const ToolRun noJar = runTool({"check", acme}, false);
+    EXPECT_EQ(noJar.exitCode, 1); // the jar was the whole class path
+    EXPECT_NE(noJar.output.find("error: [Application] Embedded Jar: Embedded Jar=Yes, but " + acme + " carries no jar"),
+              std::string::npos)
+        << noJar.output;
+    ASSERT_EQ(
+        runTool({"build", input, acme, "--settings", samples + "acme-settings.ini", "--upgrade-code", code, "--jar",
+                 path("empty.jar"), "--company", "Acme Ltd", "--description", "Acme", "--product-name", "Acme"})
+            .exitCode,
+        0);
+
     // Another Upgrade Code: the block stays locked, and the check says so where the launcher
     // would only say that the main class is missing. The missing picture is named too.
     std::string wrong = iniText;
