@@ -1,6 +1,7 @@
 #include "config/built_in_block.h"
 #include "config/split_text.h"
 #include "core/text.h"
+#include "pack/embedded_jar.h"
 #include "pack/pe_image.h"
 #include "pack/resource_tree.h"
 #include "pack/settings_block.h"
@@ -118,8 +119,10 @@ int runShow(const ToolArguments& arguments) {
 
     const pack::DataDirectory certificate = image.directory(pack::kCertificateDirectory);
     writeLine(Stream::output,
-              path + formatted(": %s (%s), %zu sections, %zu bytes after the sections%s", image.is64 ? "PE32+" : "PE32",
-                               machineName(image.machine).c_str(), image.sections.size(), image.overlaySize(),
+              path + formatted(": %s (%s), %zu sections, %zu bytes after the sections%s%s",
+                               image.is64 ? "PE32+" : "PE32", machineName(image.machine).c_str(), image.sections.size(),
+                               image.overlaySize(),
+                               pack::carriesEmbeddedJar(file, image.imageEnd) ? " (an embedded jar)" : "",
                                certificate.size != 0 ? ", signed" : ""));
     if (!hasResources)
         writeLine(Stream::output, "resources: none");
