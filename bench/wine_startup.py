@@ -8,7 +8,8 @@ JNI_CreateJavaVM, the system time of the call and the creation time of its proce
 their difference is the figure, read inside the process, so the time Wine takes to start the runner
 that starts each program is not in it. The programs run in rotation (after a warm-up of each), so
 drifts of the machine hit all alike; the figures are medians, with the processor time of each
-program's whole run, which moves far less with the machine's load. The launcher runs as an
+program's whole run, which moves far less with the machine's load, and the median of the ratios
+within each rotation ("paired"), whose runs share the machine's state of the moment. The launcher runs as an
 installed application would: a copy beside its INI file, "JRE Path" naming a runtime folder that
 holds the stand-in, a jar with the main class.
 
