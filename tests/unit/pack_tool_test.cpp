@@ -251,9 +251,9 @@ TEST_F(PackTool, BuildsWhatShowReadsBackAndWarnsAboutUnreadSettings) {
 
     const ToolRun shown = runTool({"show", output, "--upgrade-code", "{A-1}"}, false);
     ASSERT_EQ(shown.exitCode, 0);
-    for (const char* expected :
-         {"PE32+ (x86-64)", "22 bytes after the sections (an embedded jar)", "file version:    3.1.0.0", "ProductName: Acme",
-          "FileVersion: 3.1", "RCDATA         8000", "Main Class=app.Main\n[Display]\nSplash Screen=a.bmp\n"})
+    for (const char* expected : {"PE32+ (x86-64)", "22 bytes after the sections (an embedded jar)",
+                                 "file version:    3.1.0.0", "ProductName: Acme", "FileVersion: 3.1",
+                                 "RCDATA         8000", "Main Class=app.Main\n[Display]\nSplash Screen=a.bmp\n"})
         EXPECT_NE(shown.output.find(expected), std::string::npos) << expected << " in\n" << shown.output;
     const ToolRun wrong = runTool({"show", output, "--upgrade-code", "{A-2}"});
     EXPECT_EQ(wrong.exitCode, 1);
