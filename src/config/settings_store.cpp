@@ -1,8 +1,7 @@
 #include "config/settings_store.h"
 
-#include "shared/launch_context.h"
-
 #include "platform/profile.h"
+#include "shared/launch_context.h"
 #include "shared/trace.h"
 
 namespace vesk {
