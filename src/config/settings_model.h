@@ -56,8 +56,9 @@ bool isYes(const WideString& value);
 // "server" and "favor_server" (exact) name their VM types; anything else is any VM.
 VmType vmTypeOf(const WideString& value);
 
-// Reads the product, runtime and launch keys into the context. False when the configure phase
-// must fail: no INI path, or no "Main Class" (after message 210).
+// Reads the product, runtime and launch keys into the context, and keeps the launch's one settings
+// reader there (`settings`) for the later steps. False when the configure phase must fail: no INI
+// path, or no "Main Class" (after message 210).
 bool readLaunchSettings(LaunchContext& context);
 
 // The same from a given INI file, for a launcher at `executablePath` (whose per-user copy may

@@ -13,11 +13,12 @@ struct LaunchContext;
 bool isSplashWanted(const StringList& arguments);
 
 // Reads the "Display" settings into the context, each traced, the picture resolved beside the
-// launcher; "Preffer Native Splash Screen" comes back as read. False when there is no INI path.
+// launcher; "Preffer Native Splash Screen" comes back as read. False when the launch's settings
+// were never read (no INI file).
 bool readSplashSettings(LaunchContext& context, WideString& preferNative);
 
-// Reads the "Display" settings and starts the splash they ask for. False only when the INI file
-// cannot be located, which ends the run phase.
+// Reads the "Display" settings and starts the splash they ask for. False only when the launch's
+// settings were never read, which ends the run phase.
 bool startSplash(LaunchContext& context);
 
 // The runtime's splash library beside the JVM library; empty when there is none.
