@@ -5,9 +5,9 @@
 
 namespace vesk {
 
-// True when the application is to be stopped. An empty text shows nothing and gives false; so
-// does a dialog that cannot be shown (the failure goes to the decision trace). Runs modally on
-// the calling thread.
+// True when the application is to be stopped, as it is when the dialog cannot be shown (the
+// failure goes to the decision trace). An empty text shows nothing and gives false. Runs modally
+// on the calling thread.
 bool showJavaExceptionDialog(const WideString& text);
 
 } // namespace vesk

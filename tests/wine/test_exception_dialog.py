@@ -187,16 +187,17 @@ def test_stack_trace_reaches_the_dialog_through_modified_utf8(hosting):
     assert [call["string"] for call in calls if call.name == "ReleaseStringUTFChars"][-1] == text_ref
 
 
-def test_a_dialog_that_cannot_be_shown_counts_as_ignore_and_is_traced(hosting):
-    # Without a display no window can be made: the dialog box fails at once, and the user, who saw
-    # nothing, has chosen nothing. The application must not be stopped for that.
+def test_a_dialog_that_cannot_be_shown_counts_as_stop_and_is_traced(hosting):
+    # Without a display no window can be made: the dialog box fails at once. The failure of main
+    # must still reach whoever started the launch (a scheduler, a script): it ends as after Stop.
     trace = hosting.folder / "decisions.txt"
     exe = hosting.launcher(vm=scripted("throws", trace=TRACE), application={"Failure Check": "Yes"})
     hosting.log.unlink(missing_ok=True)
     with hosting.wine.launch(exe, capture_output=True, env={
             "VESK_STANDIN_LOG": hosting.win(hosting.log), "VESK_LOG": hosting.win(trace), "DISPLAY": ""}) as app:
         code = app.wait()
-    assert (code, java_lines(hosting, "exit")) == (0, [])
+    assert code == FAILED
+    assert [(line["code"], line["hook"]) for line in java_lines(hosting, "exit")] == [("-1", "called")]
     failures = [line for line in trace.read_text(encoding="utf-8").splitlines() if "exception dialog" in line]
     assert len(failures) == 1 and "could not be shown (result -1, error " in failures[0], failures
-    assert failures[0].endswith("the application goes on as after Ignore")
+    assert failures[0].endswith("counted as Stop")

@@ -79,12 +79,12 @@ bool showJavaExceptionDialog(const WideString& text) {
     const INT_PTR result = dialog.run(GetActiveWindow());
     if (result == IDOK || result == IDCANCEL)
         return result == IDCANCEL;
-    // No dialog was shown (-1, or 0 for an unusable owner), so the user chose nothing: stopping
-    // would lose the application's unsaved work on a failure the user never saw.
+    // No dialog was shown (-1, or 0 for an unusable owner). It counts as Stop: an application
+    // whose main failed must not end with 0 where nobody could be asked, as under a scheduler.
     const DWORD error = GetLastError();
     trace::line({u"exception dialog: could not be shown (result ", decimalText(result), u", error ", decimalText(error),
-                 u"): the application goes on as after Ignore"});
-    return false;
+                 u"): counted as Stop"});
+    return true;
 }
 
 } // namespace vesk
