@@ -14,6 +14,7 @@
 #include "runtime/runtime_folder.h"
 #include "runtime/runtime_not_found_dialog.h"
 #include "runtime/runtime_selection.h"
+#include "shared/error_reporter.h"
 #include "shared/launch_context.h"
 #include "shared/launcher_location.h"
 #include "shared/trace.h"
@@ -73,7 +74,11 @@ bool explainLaunch(LaunchContext& context, StringList arguments) {
         return false;
     }
     if (context.runPairProduct) {
-        trace::line({u"the launch would start the Pair Product ", context.pairProduct, u" and end"});
+        if (isDriveRelative(context.pairProduct, launcherPathStyle(context)))
+            trace::line({u"the launch would refuse the Pair Product ", context.pairProduct,
+                         u" (a drive without its root folder), show message 202 and end with -1"});
+        else
+            trace::line({u"the launch would start the Pair Product ", context.pairProduct, u" and end"});
         return true;
     }
     prepareNativePaths(context);
@@ -123,8 +128,28 @@ void endLaunch(LaunchContext& context) {
     runExitHook(context);
 }
 
+namespace {
+
+// ERROR_INVALID_NAME: what Windows answers for a name it cannot take as it stands.
+constexpr std::uint32_t invalidNameError = 123;
+
+} // namespace
+
+// A pair product that cannot be started is reported and fails the launch: ending with 0 would
+// tell the user, and a script waiting on the exit code, that the application ran.
 std::int32_t startPairProduct(const LaunchContext& context) {
-    return platform::startProgram(context.pairProduct, context.pairReturnCode);
+    std::int32_t exitCode = 0;
+    std::uint32_t error = invalidNameError;
+    // "C:Acme64.exe" names whatever folder is current on drive C: never started.
+    const bool started = !isDriveRelative(context.pairProduct, launcherPathStyle(context)) &&
+                         platform::startProgram(context.pairProduct, context.pairReturnCode, exitCode, error);
+    if (started)
+        return exitCode;
+    trace::line({u"Pair Product ", context.pairProduct, u": could not be started (error ", decimalText(error), u")"});
+    ErrorReporter::showErrorWith2(context.ownerWindow, ErrorReporter::loadMessage(msgWindowsException),
+                                  u"failed to start the Pair Product " + context.pairProduct,
+                                  static_cast<std::int32_t>(error));
+    return -1;
 }
 
 } // namespace vesk

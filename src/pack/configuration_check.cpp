@@ -666,6 +666,9 @@ class Checker {
                   "application",
                   "write an absolute folder, or set Override WorkingDir=Yes in [Application] to take it from the "
                   "launcher's folder");
+        checkNotDriveRelative(section::display, key::splashScreen, "shows no splash screen");
+        checkNotDriveRelative(section::application, key::pairProduct,
+                              "refuses to start it and ends with -1 when a 64-bit runtime is to be handed over");
         if (!folderKnown())
             return;
         const Value splash = value(section::display, key::splashScreen);
@@ -686,6 +689,19 @@ class Checker {
                       "no file at " + toUtf8(*path) + ": a 64-bit runtime cannot be handed over",
                       "ship the 64-bit launcher there, or correct the path");
         }
+    }
+
+    // "C:Acme64.exe" names the folder current on drive C:, which the launcher never reads from.
+    void checkNotDriveRelative(const char16_t* sectionName, const char16_t* keyName, const char* whatTheLauncherDoes) {
+        const Value file = value(sectionName, keyName);
+        if (isDriveRelative(file.text, launcherStyle()))
+            addAt(Severity::error, definition(sectionName, keyName), file.origin,
+                  toUtf8(file.text) +
+                      " names a drive but not its root folder, so it depends on the folder current "
+                      "on that drive: the launcher " +
+                      whatTheLauncherDoes,
+                  "write the file's name relative to the launcher's folder (" + toUtf8(file.text.substr(2)) +
+                      "), or a full path");
     }
 
     void add(Severity severity, std::string file, std::size_t line, WideString sectionName, WideString keyName,

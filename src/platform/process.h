@@ -16,8 +16,9 @@ bool executablePath(WideString& path, std::uint32_t& error);
 std::uint32_t lastError();
 
 // Starts a program without arguments, with this process's environment and current directory and
-// no inherited handles. With `waitForExit` the result is its exit code, read after it ended;
-// it stays 0 when the program could not be started or its code cannot be read.
-std::int32_t startProgram(const WideString& program, bool waitForExit);
+// no inherited handles. False when it could not be started, with the system's error code in
+// `error`. With `waitForExit`, `exitCode` is its exit code, read after it ended (0 when it cannot
+// be read); without, it is 0 at once.
+bool startProgram(const WideString& program, bool waitForExit, std::int32_t& exitCode, std::uint32_t& error);
 
 } // namespace vesk::platform

@@ -87,7 +87,11 @@ bool resolveConfiguredRuntime(LaunchContext& context) {
                          u": relative: it names a folder of the current directory the "
                          u"launch starts in"});
     }
-    const WideString folder = withTrailingSeparator(context.jrePath, style);
+    WideString folder = withTrailingSeparator(context.jrePath, style);
+    // A relative folder is named in full before the library is looked for, so that what is found
+    // in the current directory is what is loaded: the loader's search leaves that directory out.
+    if (style == nativePathStyle && !isFullPath(folder, style))
+        folder = withTrailingSeparator(platform::absolutePath(folder), style);
     context.vm.jvmLibraryPath = findJvmLibrary(folder, context.runtimeFilter.vmType, layout).path;
     if (context.vm.jvmLibraryPath.empty()) {
         if (trace::enabled())

@@ -29,8 +29,10 @@ bool isRootedPath(const WideString& path, PathStyle style) {
 }
 
 WideString besideLauncher(const WideString& value, const WideString& executablePath, PathStyle style) {
-    if (value.empty() || isRootedPath(value, style))
+    if (value.empty() || isFullPath(value, style) || isDriveRelative(value, style))
         return value;
+    if (isRootedPath(value, style)) // "\Acme64.exe": the launcher's folder is its root
+        return launcherFolder(executablePath, style) + value;
     return launcherFolderWithSeparator(executablePath, style) + value;
 }
 

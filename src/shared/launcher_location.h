@@ -69,9 +69,10 @@ inline WideString launcherFolderWithSeparator(const WideString& executablePath, 
 bool isRootedPath(const WideString& path, PathStyle style);
 
 // A file the vendor ships with the application and names relative to it ("Acme64.exe",
-// "images\splash.bmp"): a relative value is joined to the launcher's folder, so that the current
-// directory, which is a document's folder when the user opens a file, never decides what is run
-// or read. A rooted or empty value stays as written.
+// "images\splash.bmp", or "\Acme64.exe" as Class Path pieces are written): such a value is joined
+// to the launcher's folder, so that the current directory or drive, which is a document's when the
+// user opens a file, never decides what is run or read. A full or empty value stays as written, and
+// so does a drive-relative one ("C:Acme64.exe"), which its user refuses.
 WideString besideLauncher(const WideString& value, const WideString& executablePath, PathStyle style);
 
 } // namespace vesk

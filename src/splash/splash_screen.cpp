@@ -99,8 +99,16 @@ bool readSplashSettings(LaunchContext& context, WideString& preferNative) {
             traceSetting(section::display, name, value, value.empty() ? u"not set" : u"from the INI file");
         return value;
     };
-    context.splash.splashImage =
-        besideLauncher(displayValue(key::splashScreen), executable, launcherPathStyle(context));
+    const WideString picture = displayValue(key::splashScreen);
+    if (isDriveRelative(picture, launcherPathStyle(context))) {
+        // "C:splash.bmp" names whatever folder is current on drive C: no picture is read from there.
+        trace::line({u"Splash Screen ", picture,
+                     u": refused: a drive without a root folder names the folder "
+                     u"current on that drive; no splash screen"});
+        context.splash.splashImage.clear();
+    } else {
+        context.splash.splashImage = besideLauncher(picture, executable, launcherPathStyle(context));
+    }
     context.splash.splashShadow = displayValue(key::splashScreenShadow);
     preferNative = displayValue(key::preferNativeSplashScreen);
     return true;

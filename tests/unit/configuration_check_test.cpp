@@ -330,6 +330,17 @@ TEST_F(ConfigurationCheck, WhatTheLaunchNeedsFromTheFolder) {
         {"splash picture in a folder",
          Layout().edit("splash.bmp", "images\\splash.bmp").withFiles({"lib/app.jar", "images/splash.bmp"}),
          {}},
+        {"a splash picture and a pair product from the launcher's folder, written as class path pieces are",
+         Layout()
+             .edit("splash.bmp", "\\images\\splash.bmp")
+             .edit("Failure Check=Yes", "Pair Product=\\acme64.exe")
+             .withFiles({"lib/app.jar", "images/splash.bmp", "acme64.exe"}),
+         {}},
+        {"drive-relative files",
+         Layout().edit("splash.bmp", "C:splash.bmp").edit("Failure Check=Yes", "Pair Product=D:acme64.exe"),
+         {{E, u"Display", u"Splash Screen", "shows no splash screen"},
+          {E, u"Application", u"Pair Product",
+           "write the file's name relative to the launcher's folder (acme64.exe)"}}},
         {"relative JRE Path",
          Layout().edit("Main Class=", "JRE Path=runtime\nMain Class="),
          {{W, JRE, u"JRE Path", "Override WorkingDir=Yes"}}},

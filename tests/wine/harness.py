@@ -7,6 +7,7 @@ that ends with the runner: killing the runner, which is what `Launched.kill` doe
 Windows process too. A process still running when its test ends is ended and fails that test
 (see conftest)."""
 
+import contextlib
 import ctypes
 import errno
 import json
@@ -545,8 +546,9 @@ class WineHarness:
         `watch` records every top-level window the process ever owns (Launched.seen_windows).
         `capture_output` gives the process files as stdout and stderr (Launched.output).
         `env` adds variables for this process (LANG, for instance, sets its locale)."""
-        exe = Path(exe)
-        windows_exe = self.to_windows(exe)
+        # A str is the program's Windows path as it stands (on a drive that `drive` made, say).
+        windows_exe = exe if isinstance(exe, str) else self.to_windows(exe)
+        exe = Path(windows_exe.replace("\\", "/")) if isinstance(exe, str) else Path(exe)
         if cmdline is None:
             cmdline = " ".join(quote_argument(a) for a in [windows_exe, *map(str, args or [])])
         elif args:
@@ -556,7 +558,8 @@ class WineHarness:
         command = [*self._wine_command, str(self.tool("run")), "--records", self.to_windows(folder / "runner.txt"),
                    "--cmdline-file", self.to_windows(folder / "cmdline.txt")]
         if cwd is not None:
-            command += ["--cwd", self.to_windows(cwd)]
+            # A str is a Windows path as it stands (on a drive that `drive` made, say).
+            command += ["--cwd", cwd if isinstance(cwd, str) else self.to_windows(cwd)]
         if pass_std:
             command.append("--std")
         if capture_output:
@@ -620,6 +623,18 @@ class WineHarness:
             return "C:\\" + str(relative).replace("/", "\\") if str(relative) != "." else "C:\\"
         except ValueError:
             return "Z:" + str(path).replace("/", "\\")
+
+    @contextlib.contextmanager
+    def drive(self, letter, folder):
+        """A drive of the prefix, `letter`:, for a folder of this machine while the block runs. Wine
+        reads the prefix's dosdevices links when a path names the drive, so no restart is needed."""
+        link = self.prefix / "dosdevices" / f"{letter.lower()}:"
+        assert not link.exists() and not link.is_symlink(), f"drive {letter}: is taken"
+        link.symlink_to(Path(folder).resolve())
+        try:
+            yield f"{letter.upper()}:\\"
+        finally:
+            link.unlink()
 
     def scenario_dir(self, name, under_drive_c=False):
         """A fresh folder for one scenario; under drive_c when a dialog needs a C: path."""

@@ -47,6 +47,17 @@ def test_wildcard_and_absolute_pieces(hosting, pieces):
     assert len(entries) == 3  # no empty last element: the VM would read it as the current folder
 
 
+def test_a_variable_survives_in_an_absolute_piece_and_drops_a_relative_one(hosting):
+    # An absolute piece without "*" is passed on, and the VM's option text is expanded as a whole; a piece
+    # that begins with a reference is searched as written, beside the launcher, and matches nothing.
+    lib = lib_folder(hosting.folder)
+    lib_name = hosting.win(lib).rsplit("\\", 1)[0]
+    exe = hosting.launcher(class_path=rf"%VESK_PIECE_ROOT%\lib\probes.jar;{lib_name}\%VESK_PIECE%\probes.jar")
+    run = hosting.run(exe, env={"VESK_PIECE": "lib", "VESK_PIECE_ROOT": lib_name})
+    assert (run.exit_code, run.boxes) == (0, [])
+    assert class_path_of(run) == hosting.win(lib / "probes.jar")
+
+
 def test_relative_pieces_lie_in_the_launchers_folder(hosting):
     # A folder name with blanks and a letter of the launcher's code page.
     app = hosting.folder / "my app é"

@@ -203,6 +203,25 @@ def test_places_tried_in_order(scene, case):
         assert_loaded(scene, outcome, expected)
 
 
+def test_a_runtime_in_the_current_directory_is_no_private_runtime(scene):
+    # The private runtime lies beside the launcher, never in the folder the launch starts in.
+    scene.runtime("start", marker=True)
+    scene.runtime(r"start\jre", marker=True)
+    exe = scene.launcher({}, folder="app")
+    assert_no_runtime(scene.run(exe, cwd=scene.folder / "start", end_at_load=True))
+
+
+def test_a_launcher_at_a_drives_root(scene):
+    # Its folder is the root itself: the private runtime is D:\jre\, not D:\\jre\ or a folder of the
+    # current directory.
+    scene.runtime(r"drive-d\jre", marker=True)
+    scene.launcher({}, folder="drive-d")
+    with scene.wine.drive("D", scene.path("drive-d")) as root:
+        outcome = scene.run(root + "app.exe", cwd=scene.folder, end_at_load=True)
+    assert (outcome.loaded_library, outcome.exit_code, outcome.boxes) == (
+        r"D:\jre\bin\client\jvm.dll", ENDED_AT_LOAD, []), outcome
+
+
 # Each case: "Application Type", the "JRE Path" of the per-user copy (None: the copy has no such
 # key), and which runtime is loaded. The INI beside the launcher always names "beside".
 PER_USER_CASES = {
@@ -287,6 +306,44 @@ def test_a_relative_pair_product_is_the_one_beside_the_launcher(scene):
     assert not (documents / "record_open.txt").exists()
     _assert_pair_started_alone(scene, outcome.records, outcome.pair_lines, beside)
     assert (outcome.exit_code, outcome.boxes) == (7, [])
+
+
+def test_a_pair_product_from_the_root_is_the_one_beside_the_launcher(scene):
+    """A "\\Acme64.exe" is written as Class Path pieces are, from the launcher's folder: with the current
+    folder on another drive, an Acme64.exe planted at that drive's root never runs."""
+    scene.runtime("jre", image=standin_image(scene.wine, "other"))
+    exe = scene.launcher({"Java Runtime Environment": {"JRE Path": scene.win("jre")},
+                          "Application": {"Pair Product": "\\Acme64.exe", "Pair Return Code": "Yes"}},
+                         folder="app")
+    beside = exe.parent / "Acme64.exe"
+    beside.write_bytes(scene.wine.tool("pair_product").read_bytes())
+    other_drive = scene.path("drive-d")
+    (other_drive / "documents").mkdir(parents=True)
+    (other_drive / "Acme64.exe").write_bytes(scene.wine.tool("record_open").read_bytes())
+
+    with scene.wine.drive("D", other_drive) as root:
+        outcome = scene.run(exe, cwd=root + "documents", pair_exit=7, end_at_load=True)
+    assert not (other_drive / "record_open.txt").exists()
+    _assert_pair_started_alone(scene, outcome.records, outcome.pair_lines, beside)
+    assert (outcome.exit_code, outcome.boxes) == (7, [])
+
+
+@pytest.mark.parametrize("return_code", ["Yes", None])
+@pytest.mark.parametrize("pair, error", [("Missing64.exe", 2), ("C:Acme64.exe", 123)])
+def test_a_pair_product_that_cannot_be_started_is_reported(scene, pair, error, return_code):
+    # A missing program, and a drive-relative name, which would run whatever the current folder of
+    # drive C: holds and is refused: a box naming it, and -1 rather than a silent 0.
+    scene.runtime("jre", image=standin_image(scene.wine, "other"))
+    exe = scene.launcher({"Java Runtime Environment": {"JRE Path": scene.win("jre")},
+                          "Application": {"Pair Product": pair, "Pair Return Code": return_code}},
+                         folder="app")
+    (scene.folder / "Acme64.exe").write_bytes(scene.wine.tool("record_open").read_bytes())
+
+    outcome = scene.run(exe, cwd=scene.folder, pair_exit=7, end_at_load=True)
+    shown = pair if ":" in pair else scene.win("app") + "\\" + pair
+    assert outcome.boxes == [f"Windows exception: failed to start the Pair Product {shown} (errno = {error}).\n"]
+    assert (outcome.exit_code, outcome.records, outcome.pair_lines) == (FAILED, [], [])
+    assert not (scene.folder / "record_open.txt").exists()
 
 
 def test_pair_product_without_return_code_is_not_waited_for(scene):
@@ -381,19 +438,25 @@ def test_working_directory(scene, override):
 @pytest.mark.parametrize("override", ["Yes", None])
 def test_relative_jre_path_resolves_against_the_current_directory(scene, override):
     # With "Override WorkingDir" the current directory is the launcher's folder before discovery;
-    # without it, the folder the launcher was started in, which holds no "rt".
+    # without it, the folder the launcher was started in. Either way the runtime found there is the one
+    # loaded, by its full path: the loader's own search, which leaves the current directory out, never
+    # decides (without the override, that once failed with error 126).
     scene.runtime(r"app\rt")
+    scene.runtime(r"elsewhere\rt")
     exe = scene.launcher({"Java Runtime Environment": {"JRE Path": "rt"},
                           "Application": {"Override WorkingDir": override}}, folder="app")
+    outcome = scene.run(exe, cwd=scene.folder / "elsewhere", end_at_load=True)
+    expected = scene.win(r"app\rt\bin\client\jvm.dll" if override else r"elsewhere\rt\bin\client\jvm.dll")
+    assert (outcome.exit_code, outcome.loaded_library) == (ENDED_AT_LOAD, expected)
+    assert outcome.loads[0]["VESK_JVM_PATH"] == expected
+
+
+def test_relative_jre_path_without_a_runtime_in_the_current_directory(scene):
+    scene.runtime(r"app\rt")  # beside the launcher, but not where the launch starts
+    exe = scene.launcher({"Java Runtime Environment": {"JRE Path": "rt"}}, folder="app")
     start = scene.folder / "elsewhere"
     start.mkdir()
-    outcome = scene.run(exe, cwd=start, end_at_load=True)
-    if override:
-        assert (outcome.exit_code, outcome.loaded_library) == (ENDED_AT_LOAD,
-                                                               scene.win(r"app\rt\bin\client\jvm.dll"))
-        assert outcome.loads[0]["VESK_JVM_PATH"] == r"rt\bin\client\jvm.dll"
-    else:
-        assert_no_runtime(outcome)
+    assert_no_runtime(scene.run(exe, cwd=start, end_at_load=True))
 
 
 # --- a built-in settings block ----------------------------------------------------------------------

@@ -51,16 +51,20 @@ std::uint32_t lastError() { return static_cast<std::uint32_t>(errno); }
 
 namespace vesk::platform {
 
-std::int32_t startProgram(const WideString& program, bool waitForExit) {
+bool startProgram(const WideString& program, bool waitForExit, std::int32_t& exitCode, std::uint32_t& error) {
+    exitCode = 0;
     const std::string path = toUtf8(program);
     char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
     pid_t child = 0;
-    if (posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environ) != 0 || !waitForExit)
-        return 0;
+    // glibc's posix_spawn reports a program that cannot be executed (missing, not executable).
+    if (const int failed = posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environ); failed != 0) {
+        error = static_cast<std::uint32_t>(failed);
+        return false;
+    }
     int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return 0;
-    return WEXITSTATUS(status);
+    if (waitForExit && waitpid(child, &status, 0) == child && WIFEXITED(status))
+        exitCode = WEXITSTATUS(status);
+    return true;
 }
 
 } // namespace vesk::platform

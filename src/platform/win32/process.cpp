@@ -32,19 +32,24 @@ std::uint32_t lastError() { return GetLastError(); }
 
 namespace vesk::platform {
 
-std::int32_t startProgram(const WideString& program, bool waitForExit) {
+bool startProgram(const WideString& program, bool waitForExit, std::int32_t& exitCode, std::uint32_t& error) {
+    exitCode = 0;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup); // 68 bytes on 32-bit Windows
     PROCESS_INFORMATION process{};
-    CreateProcessW(wide(program), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    if (!CreateProcessW(wide(program), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        error = GetLastError();
+        return false;
+    }
     const OwnedHandle processHandle(process.hProcess);
     const OwnedHandle threadHandle(process.hThread);
     if (!waitForExit)
-        return 0;
-    DWORD exitCode = 0;
+        return true;
+    DWORD code = 0;
     WaitForSingleObject(process.hProcess, INFINITE);
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    return static_cast<std::int32_t>(exitCode);
+    GetExitCodeProcess(process.hProcess, &code);
+    exitCode = static_cast<std::int32_t>(code);
+    return true;
 }
 
 } // namespace vesk::platform
