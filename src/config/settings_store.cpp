@@ -29,6 +29,16 @@ bool mayNameSame(WideView listed, WideView asked) {
     return equalsAsciiNoCase(listed, asked);
 }
 
+void IniFileSettings::forgetListsIfChanged() const {
+    const platform::FileStamp stamp = platform::fileStamp(path_);
+    if (stamp == listedStamp_)
+        return;
+    // Taken before the lists, so that a change made while they are listed is caught next time.
+    listedStamp_ = stamp;
+    sectionNames_.reset();
+    keyNames_.clear();
+}
+
 bool IniFileSettings::mayHoldSection(const WideString& section) const {
     if (!sectionNames_)
         sectionNames_ = platform::readProfileSectionNames(path_);
@@ -43,6 +53,7 @@ WideString IniFileSettings::getValue(const WideString& section, const WideString
     // begin with ";", which Wine's value reader still takes for keys.
     if (trimmedName(section).empty() || trimmedName(key).starts_with(u';'))
         return platform::readProfileString(path_, section, key);
+    forgetListsIfChanged();
     if (!mayHoldSection(section))
         return {}; // what the system answers for a section the file does not hold
     auto listed = keyNames_.find(section);
@@ -54,10 +65,13 @@ WideString IniFileSettings::getValue(const WideString& section, const WideString
     return {}; // what the system answers for a key the section does not hold
 }
 
-void IniFileSettings::write(const WideString& section, const WideString& key, const WideString& value) {
-    platform::writeProfileString(path_, section, key, value);
+bool IniFileSettings::write(const WideString& section, const WideString& key, const WideString& value) {
+    const bool written = platform::writeProfileString(path_, section, key, value);
+    // Listed again at the next read, even where the write left the stamp as it was.
+    listedStamp_ = {};
     sectionNames_.reset();
     keyNames_.clear();
+    return written;
 }
 
 void SettingsStoreDeleter::operator()(SettingsStore* settings) const noexcept { delete settings; }

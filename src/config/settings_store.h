@@ -3,6 +3,7 @@
 
 #include "config/built_in_settings.h"
 #include "config/settings_source.h"
+#include "platform/files.h"
 
 #include <map>
 #include <optional>
@@ -15,23 +16,26 @@ namespace vesk {
 bool mayNameSame(WideView listed, WideView asked);
 
 // Reads one INI file with the system's profile functions. Each value is read from the file when
-// asked for. The first value asked lists the file's sections once, and the first value asked of a
-// section lists its key names once, so that a section or key the file cannot hold (most of those
-// the launcher asks for) costs no read of the file: the system's reader is slow under Wine, a few
-// tenths of a millisecond a call. What is written through the reader is seen by its next read; a
-// section or key that another writer adds after the reader listed the file is not.
+// asked for. The file's sections, and a section's key names, are listed when first needed, so that
+// a section or key the file cannot hold (most of those the launcher asks for) costs no read of the
+// file: the system's reader is slow under Wine, a few tenths of a millisecond a call. Every read
+// first asks for the file's stamp (last write time and size, one cheap attribute query) and lists
+// again when it changed, so a section or key added by another writer, or through this reader, is
+// seen by the next read as the system's reader would see it.
 class IniFileSettings : public SettingsSource {
   public:
     explicit IniFileSettings(WideString path) : path_(std::move(path)) {}
     WideString getValue(const WideString& section, const WideString& key) const override;
-    // Writes one value, creating the file or section as needed; the result is ignored by design.
-    void write(const WideString& section, const WideString& key, const WideString& value);
+    // Writes one value, creating the file or section as needed; false when it could not be written.
+    bool write(const WideString& section, const WideString& key, const WideString& value);
     const WideString& path() const { return path_; }
 
   private:
     bool mayHoldSection(const WideString& section) const;
+    void forgetListsIfChanged() const;
 
     WideString path_;
+    mutable platform::FileStamp listedStamp_;           // the file's stamp before its lists were taken
     mutable std::optional<StringList> sectionNames_;    // listed when first asked
     mutable std::map<WideString, StringList> keyNames_; // by section, listed when first asked
 };

@@ -14,6 +14,18 @@ namespace vesk::platform {
 // True when a find-first-file on the exact path succeeds.
 bool fileExists(const WideString& path);
 
+// What tells one state of a file from the next without reading it: its last write time and its
+// size. A missing file has the empty stamp.
+struct FileStamp {
+    std::uint64_t lastWrite = 0; // in the system's own unit
+    std::uint64_t size = 0;
+    bool exists = false;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The file's stamp, from one attribute query.
+FileStamp fileStamp(const WideString& path);
+
 // Creates one folder; a failure (such as an existing folder) is not reported.
 void createDirectory(const WideString& path);
 

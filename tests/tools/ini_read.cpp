@@ -2,7 +2,8 @@
 // line per query, so that the Windows build (under Wine) and the host build can be compared on the same
 // files. The Windows tool compiles this same file. With --settings first, reads go through the launcher's
 // INI reader (IniFileSettings, one per file for the whole run), which skips the keys a section's list of
-// names rules out: its answers must be those of the plain reads. Writes are refused then.
+// names rules out: its answers must be those of the plain reads. Writes then stand for another program's:
+// they go past the reader, which must still see what they add.
 //
 // The query file is UTF-8, one query a line, fields separated by tabs (so no field holds a tab):
 //   file <TAB> section <TAB> key              prints "r:" and the value's UTF-8 bytes in hex
@@ -64,7 +65,7 @@ int run(const std::filesystem::path& queries, bool throughSettings) {
                                                ? readers.try_emplace(file, file).first->second.getValue(section, key)
                                                : vesk::platform::readProfileString(file, section, key);
             std::printf("r:%s\n", hex(vesk::toUtf8(value)).c_str());
-        } else if (fields.size() == 4 && !throughSettings) {
+        } else if (fields.size() == 4) {
             bool written = vesk::platform::writeProfileString(vesk::fromUtf8(fields[0]), vesk::fromUtf8(fields[1]),
                                                               vesk::fromUtf8(fields[2]), vesk::fromUtf8(fields[3]));
             std::printf("w:%d\n", written ? 1 : 0);

@@ -79,8 +79,8 @@ TEST(SettingsStoreTest, BuiltInKeysAreCaseSensitiveWhileIniKeysAreNot) {
     EXPECT_EQ(withoutIni.getValue(u"application", u"Main Class"), u"");
 }
 
-// Values are read anew on every call; the lists of sections and keys are kept until the reader
-// writes, as the launch writes only through its own reader.
+// Values are read anew on every call, and the lists of sections and keys follow the file: what
+// the reader writes, and what another program adds after the lists were taken, is seen next.
 TEST(SettingsStoreTest, ReadsEachValueAnewAndSeesWhatItWrites) {
     testing::TempFolder folder;
     const auto ini = folder.write("app.ini", "[A]\r\nk=1\r\n");
@@ -94,6 +94,19 @@ TEST(SettingsStoreTest, ReadsEachValueAnewAndSeesWhatItWrites) {
     EXPECT_EQ(settings.getValue(u"java runtime environment", u"jre path"), u"/opt/jre/");
     EXPECT_EQ(settings.getValue(u"A", u"added"), u"3");
     EXPECT_EQ(settings.getValue(u"A", u"k"), u"2");
+}
+
+TEST(SettingsStoreTest, SeesSectionsAndKeysAnotherProgramAddsAfterTheListing) {
+    testing::TempFolder folder;
+    const auto ini = folder.write("app.ini", "[A]\r\nk=1\r\n");
+    IniFileSettings settings(fromUtf8(ini.string()));
+    EXPECT_EQ(settings.getValue(u"A", u"added"), u"");
+    EXPECT_EQ(settings.getValue(u"B", u"k"), u"");
+    folder.write("app.ini", "[A]\r\nk=1\r\nadded=2\r\n[B]\r\nk=3\r\n");
+    EXPECT_EQ(settings.getValue(u"A", u"added"), u"2");
+    EXPECT_EQ(settings.getValue(u"B", u"k"), u"3");
+    std::filesystem::remove(ini);
+    EXPECT_EQ(settings.getValue(u"A", u"k"), u"");
 }
 
 // A key the section's list rules out is never read: a wrong "cannot be" would lose a setting, so every

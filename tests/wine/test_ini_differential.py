@@ -256,6 +256,21 @@ def test_the_launchers_reader_skips_no_key_the_system_finds(wine):
     shutil.rmtree(folder)
 
 
+def test_the_launchers_reader_sees_what_another_program_adds(wine):
+    # The reader lists a file's sections and keys once; a key or section written past it afterwards (the
+    # user's own edit while a dialog is open) must be read as the system reads it, on both sides.
+    folder = wine.scenario_dir("ini-added")
+    _place(folder, {"app.ini": b"[A]\r\nk=1\r\n"})
+    rows = [("app.ini", "A", "added"), ("app.ini", "B", "k"),
+            ("app.ini", "A", "added", "2"), ("app.ini", "b", "k", "3"),
+            ("app.ini", "a", "ADDED"), ("app.ini", "B", "k"), ("app.ini", "A", "k")]
+    windows, host = _run_queries(wine, folder, rows, through_settings=True)
+    for side in (windows, host):
+        assert [_value(side[i]) for i in (0, 1, 4, 5, 6)] == ["", "", "2", "3", "1"]
+        assert side[2:4] == ["w:1", "w:1"]
+    shutil.rmtree(folder)
+
+
 # Files the writes start from; "missing.ini" does not exist, and "no folder" is a folder that does not either.
 WRITE_FILES = {
     "canonical.ini": b"[A]\r\nx=1\r\n[B]\r\ny=2\r\n",

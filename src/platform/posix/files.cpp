@@ -22,6 +22,16 @@ bool fileExists(const WideString& path) {
     return !file.empty() && stat(file.c_str(), &status) == 0;
 }
 
+FileStamp fileStamp(const WideString& path) {
+    struct stat status {};
+    const std::string file = hostPath(path);
+    if (file.empty() || stat(file.c_str(), &status) != 0)
+        return {};
+    return {static_cast<std::uint64_t>(status.st_mtim.tv_sec) * 1000000000u +
+                static_cast<std::uint64_t>(status.st_mtim.tv_nsec),
+            static_cast<std::uint64_t>(status.st_size), true};
+}
+
 std::optional<std::string> readFileStart(const WideString& path, std::size_t limit) {
     std::ifstream file(hostPath(path), std::ios::binary);
     if (!file)

@@ -21,6 +21,15 @@ bool fileExists(const WideString& path) {
     return findFirst(path, data) != nullptr;
 }
 
+FileStamp fileStamp(const WideString& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(wide(path), GetFileExInfoStandard, &data))
+        return {};
+    const auto wide64 = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
+    return {wide64(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime),
+            wide64(data.nFileSizeHigh, data.nFileSizeLow), true};
+}
+
 std::optional<std::string> readFileStart(const WideString& path, std::size_t limit) {
     const OwnedHandle file(validOrNull(CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                                    FILE_ATTRIBUTE_NORMAL, nullptr)));
