@@ -31,7 +31,7 @@ WideString folderSafeProductName(const WideString& productName) {
 
 PerUserLocation perUserLocation(const WideString& appData, const WideString& productName, const WideString& productCode,
                                 const WideString& sourcePath, PathStyle style) {
-    if (appData.empty())
+    if (!isFullPath(appData, style))
         return {};
     WideString fileName = fileNameOf(sourcePath, style);
     const std::size_t dot = fileName.rfind(u'.');

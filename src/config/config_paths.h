@@ -22,9 +22,10 @@ struct PerUserLocation {
     WideString file;          // codeFolder, separator, the source's file name with ".ini"
 };
 
-// The per-user copy of the INI of `sourcePath` (the launcher or its pair product). Without APPDATA
-// there is none (every field empty): the folders would otherwise hang from the root of the current
-// drive, where any user may put a copy that names a runtime for everybody else.
+// The per-user copy of the INI of `sourcePath` (the launcher or its pair product). Without an
+// APPDATA named in full there is none (every field empty): the folders would otherwise hang from
+// the current folder or the root of the current drive ("\" even gave a network path to a host
+// named after the product), where anybody may put a copy that names a runtime for this user.
 PerUserLocation perUserLocation(const WideString& appData, const WideString& productName, const WideString& productCode,
                                 const WideString& sourcePath, PathStyle style);
 

@@ -32,6 +32,15 @@ WideString perUserIniFile(const LaunchContext& context, const WideString& source
     return location.file;
 }
 
+WideString noPerUserCopyReason(const LaunchContext& context) {
+    const WideString appData = platform::environmentVariable(u"APPDATA");
+    if (appData.empty())
+        return u"APPDATA is not set";
+    if (!isFullPath(appData, launcherPathStyle(context)))
+        return u"APPDATA " + appData + u" is not a full path";
+    return {};
+}
+
 WideString launcherPerUserIniFile(const LaunchContext& context, bool createFolders) {
     WideString executable;
     if (!getModulePath(context, executable))

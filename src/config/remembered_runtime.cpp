@@ -21,27 +21,45 @@ WideString configuredRuntimeFolder(const LaunchContext& context, const SettingsS
             return folder;
         }
         if (perUser.empty())
-            trace::line({u"per-user copy: none (APPDATA is not set)"});
+            trace::line({u"per-user copy: none (", noPerUserCopyReason(context), u")"});
         else
             trace::line({u"per-user copy ", perUser, u": none"});
     }
     return settings.getValue(section::javaRuntimeEnvironment, key::jrePath);
 }
 
+namespace {
+
+// The write-back is not reported to the user (the choice still holds for this launch); the trace
+// says where it went.
+void writeRememberedFolder(IniFileSettings& file, const WideString& runtimeFolder) {
+    if (file.write(section::javaRuntimeEnvironment, key::jrePath, runtimeFolder))
+        trace::line({u"runtime chosen by the user: remembered as JRE Path ", runtimeFolder, u" in ", file.path()});
+    else
+        trace::line({u"runtime chosen by the user: could not be written to ", file.path()});
+}
+
+} // namespace
+
 void rememberRuntimeFolder(const LaunchContext& context, const WideString& runtimeFolder) {
     if (!context.settings)
         return;
-    trace::line({u"runtime chosen by the user: remembered as JRE Path ", runtimeFolder});
     if (isNtPlatform() && !context.isService) {
-        // Without APPDATA there is no copy to write: the write-back fails unreported.
-        for (const WideString& copy :
-             {launcherPerUserIniFile(context, true), perUserIniFile(context, context.pairProduct, true)})
-            if (!copy.empty())
-                IniFileSettings(copy).write(section::javaRuntimeEnvironment, key::jrePath, runtimeFolder);
+        const WideString launcherCopy = launcherPerUserIniFile(context, true);
+        if (launcherCopy.empty()) {
+            trace::line({u"runtime chosen by the user: not remembered (no per-user copy: ",
+                         noPerUserCopyReason(context), u")"});
+            return;
+        }
+        for (const WideString& copy : {launcherCopy, perUserIniFile(context, context.pairProduct, true)})
+            if (!copy.empty()) {
+                IniFileSettings file(copy);
+                writeRememberedFolder(file, runtimeFolder);
+            }
         return;
     }
     // Through the launch's own reader, which then reads the file anew.
-    context.settings->iniFile().write(section::javaRuntimeEnvironment, key::jrePath, runtimeFolder);
+    writeRememberedFolder(context.settings->iniFile(), runtimeFolder);
 }
 
 } // namespace vesk

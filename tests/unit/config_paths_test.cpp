@@ -47,6 +47,16 @@ TEST(ConfigPathsTest, ThePerUserCopyLiesInFoldersNamedAfterTheProduct) {
          u"C:\\Data\\\\{0F1E}\\run.ini"},
         {u"", u"P", u"c", u"C:\\Apps\\run.exe", PathStyle::windows, u"",
          u""}, // no APPDATA: no copy at the drive's root
+        // An APPDATA not named in full leans on the current folder or drive: no copy either.
+        {u"rel", u"P", u"c", u"C:\\Apps\\run.exe", PathStyle::windows, u"", u""},
+        {u"\\", u"P", u"c", u"C:\\Apps\\run.exe", PathStyle::windows, u"", u""},
+        {u"\\Data", u"P", u"c", u"C:\\Apps\\run.exe", PathStyle::windows, u"", u""},
+        {u"C:Data", u"P", u"c", u"C:\\Apps\\run.exe", PathStyle::windows, u"", u""},
+        {u"\\\\", u"P", u"c", u"C:\\Apps\\run.exe", PathStyle::windows, u"", u""},
+        {u"rel/data", u"P", u"c", u"/opt/app/run", PathStyle::posix, u"", u""},
+        {u"\\\\srv\\home", u"P", u"c", u"C:\\Apps\\run.exe", PathStyle::windows, u"\\\\srv\\home\\P",
+         u"\\\\srv\\home\\P\\c\\run.ini"},
+        {u"d:/Data", u"P", u"c", u"C:\\Apps\\run.exe", PathStyle::windows, u"d:/Data\\P", u"d:/Data\\P\\c\\run.ini"},
         {u"C:\\Data", u"P", u"c", u"C:\\Apps\\.hidden", PathStyle::windows, u"C:\\Data\\P", u"C:\\Data\\P\\c\\.ini"},
         {u"/home/u/.data", u"Acme: Viewer", u"c", u"/opt/app/run", PathStyle::posix, u"/home/u/.data/Acme Viewer",
          u"/home/u/.data/Acme Viewer/c/run.ini"},
