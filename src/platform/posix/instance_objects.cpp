@@ -83,10 +83,15 @@ std::string blockPathOf(const std::string& folder, const WideString& name) {
     return folder + "/" + fileName;
 }
 
-// Only a block that is this user's alone may carry the user's arguments and answers.
-bool isPrivateBlock(int descriptor) {
+// Only a block that is this user's alone may carry the user's arguments and answers: empty when
+// it is, else why not.
+std::string notPrivateBlock(int descriptor, const std::string& what) {
     struct stat status {};
-    return fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && privateToUser(status);
+    if (fstat(descriptor, &status) != 0)
+        return what + " cannot be read (" + std::strerror(errno) + ")";
+    if (!S_ISREG(status.st_mode))
+        return what + " is not a regular file";
+    return notPrivateToUser(status, what);
 }
 
 // A thread's message queue in the folder.
@@ -300,21 +305,32 @@ class WatchedProcess : public KernelObject {
 
 } // namespace
 
-NativeHandle createSharedBlock(const WideString& name, std::uint32_t size, bool& existed) {
-    const std::string& folder = privateInstanceFolder();
-    if (folder.empty())
+NativeHandle createSharedBlock(const WideString& name, std::uint32_t size, bool& existed, WideString& refusal) {
+    const InstanceFolder& folder = instanceFolder();
+    if (folder.path.empty()) {
+        refusal = fromUtf8(folder.refusal);
         return nullptr;
-    const std::string path = blockPathOf(folder, name);
+    }
+    const std::string path = blockPathOf(folder.path, name);
+    const std::string what = "the shared block " + path;
     for (;;) {
         OwnedDescriptor owned(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-        if (!owned)
+        if (!owned) {
+            refusal = fromUtf8(errno == ELOOP ? what + " is a symbolic link"
+                                              : what + " cannot be opened (" + std::strerror(errno) + ")");
             return nullptr;
+        }
         const int descriptor = owned.get();
         // Checked before its locks are waited for: a block that is not private is never used.
-        struct stat status {};
-        if (!isPrivateBlock(descriptor) || !lockByte(descriptor, decisionByte, F_WRLCK, true) ||
-            fstat(descriptor, &status) != 0)
+        if (const std::string reason = notPrivateBlock(descriptor, what); !reason.empty()) {
+            refusal = fromUtf8(reason);
             return nullptr;
+        }
+        struct stat status {};
+        if (!lockByte(descriptor, decisionByte, F_WRLCK, true) || fstat(descriptor, &status) != 0) {
+            refusal = fromUtf8(what + " cannot be locked (" + std::strerror(errno) + ")");
+            return nullptr;
+        }
         if (status.st_nlink == 0) // removed by its last holder meanwhile
             continue;
         bool ready;
@@ -327,9 +343,12 @@ NativeHandle createSharedBlock(const WideString& name, std::uint32_t size, bool&
             existed = true;
             ready = lockByte(descriptor, holderByte, F_RDLCK, true);
         }
+        const int error = errno;
         lockByte(descriptor, decisionByte, F_UNLCK, false);
-        if (!ready)
+        if (!ready) {
+            refusal = fromUtf8(what + " cannot be prepared (" + std::strerror(error) + ")");
             return nullptr;
+        }
         return handleOf(new SharedBlock(path, std::move(owned), !existed));
     }
 }
