@@ -6,6 +6,7 @@
 #include "instance/secondary_main.h"
 #include "platform/instance_objects.h"
 #include "shared/launch_context.h"
+#include "shared/trace.h"
 
 #include <atomic>
 
@@ -23,7 +24,9 @@ std::uint32_t listenerEntry(void* argument) { return runInstanceListener(*static
 
 std::uint32_t workerEntry(void* argument) { return handleForwardedCall(static_cast<ForwardedCall*>(argument)); }
 
-bool ordinaryInstance(LaunchContext& context) {
+// Single instance fails open: the launch runs on its own, and the trace says why.
+bool ordinaryInstance(LaunchContext& context, WideView reason) {
+    trace::line({u"single instance: off for this launch, which runs as an ordinary instance: ", reason});
     context.instance.singleInstance = false;
     return true;
 }
@@ -39,10 +42,10 @@ void releaseBlock(LaunchContext& context) {
 // A first instance that cannot listen gives the block up as well, before its header says anything:
 // later launches then find no block and run in full like this one, instead of waiting for a
 // listener that never comes.
-bool ordinaryInstanceWithoutBlock(LaunchContext& context) {
+bool ordinaryInstanceWithoutBlock(LaunchContext& context, WideView reason) {
     context.vm.mainStartedEvent.reset();
     releaseBlock(context);
-    return ordinaryInstance(context);
+    return ordinaryInstance(context, reason);
 }
 
 // The "list taken" message, unless it could be mistaken for the instance message.
@@ -56,16 +59,16 @@ bool startListening(LaunchContext& context, const WideString& name) {
     // Without the event a worker could not wait for main: no single-instance operation then.
     context.vm.mainStartedEvent.reset(platform::createNamedEvent(instanceEventName(name)));
     if (!context.vm.mainStartedEvent)
-        return ordinaryInstanceWithoutBlock(context);
+        return ordinaryInstanceWithoutBlock(context, u"the event " + instanceEventName(name) + u" cannot be made");
     const std::uint32_t messageId = platform::registerMessage(name);
     if (messageId == 0)
-        return ordinaryInstanceWithoutBlock(context);
+        return ordinaryInstanceWithoutBlock(context, u"the message " + name + u" cannot be registered");
     context.instance.listTakenMessage = listTakenMessage(messageId);
     std::atomic_ref<std::uint32_t>(block.messageId).store(messageId);
     std::atomic_ref<std::uint32_t>(block.firstProcessId).store(platform::currentProcessId());
     context.instance.listenerThread.reset(platform::startThread(listenerEntry, &context, &block.listenerThreadId));
     if (!context.instance.listenerThread)
-        return ordinaryInstanceWithoutBlock(context);
+        return ordinaryInstanceWithoutBlock(context, u"the listener thread cannot be started");
     return true;
 }
 
@@ -121,16 +124,18 @@ bool openInstanceChannel(LaunchContext& context) {
         return true;
 
     const WideString name = instanceObjectName();
+    if (name.empty())
+        return ordinaryInstance(context, u"the launcher's own path cannot be read");
     bool existed = false;
-    context.instance.instanceMapping.reset(
-        name.empty() ? nullptr : platform::createSharedBlock(name, instanceBlockSize, existed));
+    WideString refusal;
+    context.instance.instanceMapping.reset(platform::createSharedBlock(name, instanceBlockSize, existed, refusal));
     if (!context.instance.instanceMapping)
-        return ordinaryInstance(context);
+        return ordinaryInstance(context, refusal);
     context.instance.isFirstInstance = !existed;
     context.instance.instanceBlock = static_cast<InstanceBlock*>(
         platform::mapSharedBlock(context.instance.instanceMapping.get(), instanceBlockSize));
     if (!context.instance.instanceBlock)
-        return ordinaryInstance(context);
+        return ordinaryInstance(context, u"the shared block " + name + u" cannot be mapped");
     return context.instance.isFirstInstance ? startListening(context, name) : forwardToFirstInstance(context, name);
 }
 

@@ -54,22 +54,70 @@ WideString searchPathTemplate(const WideString& systemPath, const WideString& jv
     return text;
 }
 
+WideString withoutEmptyElements(const WideString& list, PathStyle style) {
+    const char16_t separator = listSeparatorOf(style);
+    WideString result;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(separator, start);
+        if (end == WideString::npos)
+            end = list.size();
+        if (end > start) {
+            if (!result.empty())
+                result += separator;
+            result.append(list, start, end - start);
+        }
+        start = end + 1;
+    }
+    return result;
+}
+
+WideString posixNativeLibraryPath(const WideString& expandedLibraryPath, const WideString& applicationFolder,
+                                  const WideString& loaderPath, const WideString& jvmLibraryPath) {
+    constexpr PathStyle style = PathStyle::posix;
+    const char16_t list = listSeparatorOf(style);
+    return withoutEmptyElements(expandedLibraryPath + list + applicationFolder + list + loaderPath + list +
+                                    linuxVmLibraryFolders + list + withoutLastComponents(jvmLibraryPath, 3, style) +
+                                    separatorOf(style) + u"lib",
+                                style);
+}
+
+WideString posixSearchPath(const WideString& expandedSystemPath, const WideString& oldPath,
+                           const WideString& jvmLibraryPath) {
+    constexpr PathStyle style = PathStyle::posix;
+    const char16_t list = listSeparatorOf(style);
+    return withoutEmptyElements(
+        expandedSystemPath + list + oldPath + list + withoutLastComponents(jvmLibraryPath, 2, style), style);
+}
+
 void prepareNativePaths(LaunchContext& context) {
     setRuntimeEnvironment(context);
     const WideString pathVariable = platform::searchPathVariable();
     const PathStyle style = launcherPathStyle(context);
+    // Each launcher keeps what its own system's VM and loader search. A Windows launcher follows
+    // the launcher's rules, wherever it is explained; a POSIX one reads the variables itself, so
+    // that an unset or empty one adds no element, and an expanded value is never expanded again.
+    const bool windowsRules = style == PathStyle::windows;
     if (!context.libraryPath.empty()) {
         WideString executable;
         getModulePath(context, executable); // a path that cannot be had leaves the folder empty
-        context.libraryPath = platform::expandEnvironmentStrings(
-            nativeLibraryPathTemplate(context.libraryPath, launcherFolderWithSeparator(executable, style),
-                                      context.vm.jvmLibraryPath, pathVariable, style));
+        const WideString applicationFolder = launcherFolderWithSeparator(executable, style);
+        context.libraryPath =
+            windowsRules
+                ? platform::expandEnvironmentStrings(nativeLibraryPathTemplate(
+                      context.libraryPath, applicationFolder, context.vm.jvmLibraryPath, pathVariable, style))
+                : posixNativeLibraryPath(platform::expandEnvironmentStrings(context.libraryPath), applicationFolder,
+                                         platform::environmentVariable(linuxLoaderPathVariable),
+                                         context.vm.jvmLibraryPath);
         context.vm.jvmOptions.insert(context.vm.jvmOptions.begin(),
                                      platform::toAnsi(u"-Djava.library.path=" + context.libraryPath));
     }
     platform::setEnvironmentVariable(
-        pathVariable, platform::expandEnvironmentStrings(
-                          searchPathTemplate(context.systemPath, context.vm.jvmLibraryPath, pathVariable, style)));
+        pathVariable, windowsRules
+                          ? platform::expandEnvironmentStrings(
+                                searchPathTemplate(context.systemPath, context.vm.jvmLibraryPath, pathVariable, style))
+                          : posixSearchPath(platform::expandEnvironmentStrings(context.systemPath),
+                                            platform::environmentVariable(pathVariable), context.vm.jvmLibraryPath));
 }
 
 } // namespace vesk

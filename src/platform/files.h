@@ -49,7 +49,8 @@ WideString absolutePath(const WideString& path);
 
 // A file opened for appending, created when missing, shared with other writers; every write
 // lands at its end at once (nothing is buffered). Closed by its destructor. On POSIX a new file
-// is readable by its owner only and a symbolic link at the path is not followed (no file then).
+// is readable by its owner only, and there is no file when a symbolic link stands at the path or
+// the file there belongs to another user.
 class AppendingFile {
   public:
     static AppendingFile open(const WideString& path);

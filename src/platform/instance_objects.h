@@ -21,9 +21,10 @@ constexpr std::uint32_t quitMessage = 0x0012;
 
 // Creates the page-file backed block `name` of `size` bytes, zero-filled, or opens it when some
 // process holds it already (`existed`: the system's last error right after the call was not 0).
-// Null on failure; on the host also when the user has no private folder for it, or the block
-// found is not the user's alone (another user owns it, or others may read or write it).
-NativeHandle createSharedBlock(const WideString& name, std::uint32_t size, bool& existed);
+// Null on failure, with `refusal` saying why in words; on the host also when the user has no
+// private folder for it, or the block found is not the user's alone (another user owns it, or
+// others may read or write it).
+NativeHandle createSharedBlock(const WideString& name, std::uint32_t size, bool& existed, WideString& refusal);
 // A writable view of the whole block; null on failure.
 void* mapSharedBlock(NativeHandle block, std::uint32_t size);
 void unmapSharedBlock(void* view, std::uint32_t size);

@@ -93,8 +93,10 @@ class Scenario:
         return self
 
     def run(self, *arguments, env=None) -> Result:
+        """Runs the launcher; a variable given as None in `env` is left out of its environment."""
         environment = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
         environment.update(env or {})
+        environment = {name: value for name, value in environment.items() if value is not None}
         completed = subprocess.run([str(self.launcher), *arguments], cwd=self.folder, env=environment,
                                    capture_output=True, timeout=RUN_TIMEOUT)
         return Result(completed.returncode, completed.stdout.decode("utf-8"), completed.stderr.decode("utf-8"))

@@ -118,6 +118,30 @@ def test_the_log_is_the_users_alone_and_a_planted_link_is_not_followed(scenario,
         os.umask(old_umask)
 
 
+@pytest.mark.skipif(os.getuid() != 0, reason="makes a file of another user")
+@pytest.mark.parametrize("kind", ["file", "pipe"])
+def test_a_log_another_user_planted_is_not_written(scenario, host, tmp_path, kind):
+    # Another user made the name first, open to all, as anyone may in the shared temporary folder:
+    # the launch goes on, untraced, and writes nothing there (nor waits for a reader of a pipe).
+    app = scenario("planted-log")
+    write_ini(app.ini, {
+        "Java Runtime Environment": {"Main Class": "vesk.e2e.VmArguments", "JRE Path": str(host.jdk)},
+        "Class Path": {"Class Path": str(host.probes)},
+    })
+    planted = tmp_path / "planted.log"
+    if kind == "file":
+        planted.write_text("planted\n", encoding="utf-8")
+    else:
+        os.mkfifo(planted)
+    planted.chmod(0o666)
+    os.chown(planted, 65534, 65534)
+    run = app.run(env={"VESK_LOG": str(planted)})
+    assert run.code == 0, run.err
+    assert "option=exit" in run.out  # the VM ran main
+    if kind == "file":
+        assert planted.read_text(encoding="utf-8") == "planted\n"
+
+
 def test_explain_names_the_runtime_and_class_path_the_launch_then_uses(scenario, host, tool, tmp_path):
     # An installed layout: a private runtime beside the launcher and a relative class path.
     app = scenario("installed", folder="install")

@@ -429,26 +429,33 @@ def tree(folder):
 
 
 # Made before the launches, in the temporary folder $T, where the user's folder is $F and the
-# block would be $B.
+# block would be $B; and why the trace says single instance is off then.
 NOT_PRIVATE = {
-    "another user's folder": (True, 'mkdir -m 700 "$F"'),
-    "another user's folder open to all": (True, 'mkdir -m 777 "$F"'),
-    "a link to another user's folder": (True, 'mkdir -m 700 "$T/elsewhere" && ln -s "$T/elsewhere" "$F"'),
-    "this user's folder open to others": (False, 'mkdir -m 755 "$F"'),
-    "another user's block": (False, 'mkdir -m 700 "$F" && printf S > "$B" && chmod 600 "$B" && chown nobody "$B"'),
-    "this user's block others may read": (False, 'mkdir -m 700 "$F" && printf S > "$B" && chmod 640 "$B"'),
-    "this user's block others may write": (False, 'mkdir -m 700 "$F" && printf S > "$B" && chmod 602 "$B"'),
+    "another user's folder": (True, 'mkdir -m 700 "$F"', "the folder $F belongs to another user (uid 65534)"),
+    "another user's folder open to all": (True, 'mkdir -m 777 "$F"',
+                                          "the folder $F belongs to another user (uid 65534)"),
+    "a link to another user's folder": (True, 'mkdir -m 700 "$T/elsewhere" && ln -s "$T/elsewhere" "$F"',
+                                        "the folder $F is a symbolic link"),
+    "this user's folder open to others": (False, 'mkdir -m 755 "$F"', "the folder $F is open to other users (mode 0755)"),
+    "another user's block": (False, 'mkdir -m 700 "$F" && printf S > "$B" && chmod 600 "$B" && chown nobody "$B"',
+                             "the shared block $B belongs to another user (uid 65534)"),
+    "this user's block others may read": (False, 'mkdir -m 700 "$F" && printf S > "$B" && chmod 640 "$B"',
+                                          "the shared block $B is open to other users (mode 0640)"),
+    "this user's block others may write": (False, 'mkdir -m 700 "$F" && printf S > "$B" && chmod 602 "$B"',
+                                           "the shared block $B is open to other users (mode 0602)"),
 }
 
 
 @needs_root
 @pytest.mark.parametrize("case", NOT_PRIVATE)
-def test_objects_that_are_not_the_users_alone_give_independent_launches(app, shared_tmp, case):
-    by_nobody, command = NOT_PRIVATE[case]
+def test_objects_that_are_not_the_users_alone_give_independent_launches(app, shared_tmp, tmp_path, case):
+    by_nobody, command, reason = NOT_PRIVATE[case]
     folder = fallback_folder(shared_tmp)
-    running = app(VOID, env={"XDG_RUNTIME_DIR": "", "TMPDIR": str(shared_tmp)}, private_folder=folder)
-    made = subprocess.run([*(NOBODY if by_nobody else []), "sh", "-c", command],
-                          env=dict(os.environ, T=str(shared_tmp), F=str(folder), B=str(running.block)))
+    log = tmp_path / "decisions.log"
+    running = app(VOID, env={"XDG_RUNTIME_DIR": "", "TMPDIR": str(shared_tmp), "VESK_LOG": str(log)},
+                  private_folder=folder)
+    names = {"T": str(shared_tmp), "F": str(folder), "B": str(running.block)}
+    made = subprocess.run([*(NOBODY if by_nobody else []), "sh", "-c", command], env=dict(os.environ, **names))
     assert made.returncode == 0
     before = tree(shared_tmp)
     running.start_first("one")
@@ -456,6 +463,11 @@ def test_objects_that_are_not_the_users_alone_give_independent_launches(app, sha
     assert running.stop() == [si.FIRST_EXIT] * 2
     assert running.calls() == [("main", ["one"]), ("main", ["two"])]
     assert tree(shared_tmp) == before
+    # Each launch says why it runs on its own.
+    for name, value in names.items():
+        reason = reason.replace(f"${name}", value)
+    off = [line for line in log.read_text(encoding="utf-8").splitlines() if line.startswith("single instance: off")]
+    assert off == [f"single instance: off for this launch, which runs as an ordinary instance: {reason}"] * 2
 
 
 def test_a_later_launchs_log_says_it_handed_its_arguments_over(app, tmp_path):

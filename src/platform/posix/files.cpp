@@ -92,13 +92,19 @@ namespace {
 
 class AppendDescriptor : public KernelObject {
   public:
-    explicit AppendDescriptor(int descriptor) : descriptor_(descriptor) {}
-    ~AppendDescriptor() override { ::close(descriptor_); }
-    int descriptor() const { return descriptor_; }
+    explicit AppendDescriptor(OwnedDescriptor descriptor) : descriptor_(std::move(descriptor)) {}
+    int descriptor() const { return descriptor_.get(); }
 
   private:
-    int descriptor_;
+    OwnedDescriptor descriptor_;
 };
+
+// Only a file of this user's may take what the launch writes: another user could have made it
+// first under the name, open to all, in a folder every user shares.
+bool isOwnFile(int descriptor) {
+    struct stat status {};
+    return fstat(descriptor, &status) == 0 && status.st_uid == geteuid();
+}
 
 } // namespace
 
@@ -115,10 +121,16 @@ WideString absolutePath(const WideString& path) {
 AppendingFile AppendingFile::open(const WideString& path) {
     AppendingFile file;
     // The file holds settings in the clear: a new one is the user's alone, and a link planted at
-    // its name is refused rather than followed to a file the link's owner chose.
-    const int descriptor = ::open(toUtf8(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (descriptor >= 0)
-        file.handle_.reset(new AppendDescriptor(descriptor));
+    // its name is refused rather than followed to a file the link's owner chose. Opened without
+    // waiting, so that a pipe planted at the name cannot hold the launch until someone reads it.
+    OwnedDescriptor descriptor(
+        ::open(toUtf8(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+    if (!descriptor || !isOwnFile(descriptor.get()))
+        return file;
+    const int flags = fcntl(descriptor.get(), F_GETFL);
+    if (flags == -1 || fcntl(descriptor.get(), F_SETFL, flags & ~O_NONBLOCK) == -1)
+        return file;
+    file.handle_.reset(new AppendDescriptor(std::move(descriptor)));
     return file;
 }
 

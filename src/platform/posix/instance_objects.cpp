@@ -83,10 +83,15 @@ std::string blockPathOf(const std::string& folder, const WideString& name) {
     return folder + "/" + fileName;
 }
 
-// Only a block that is this user's alone may carry the user's arguments and answers.
-bool isPrivateBlock(int descriptor) {
+// Only a block that is this user's alone may carry the user's arguments and answers: empty when
+// it is, else why not.
+std::string notPrivateBlock(int descriptor, const std::string& what) {
     struct stat status {};
-    return fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && privateToUser(status);
+    if (fstat(descriptor, &status) != 0)
+        return what + " cannot be read (" + std::strerror(errno) + ")";
+    if (!S_ISREG(status.st_mode))
+        return what + " is not a regular file";
+    return notPrivateToUser(status, what);
 }
 
 // A thread's message queue in the folder.
@@ -112,8 +117,8 @@ std::atomic<SharedBlock*> heldBlock{nullptr};
 
 class SharedBlock : public KernelObject {
   public:
-    SharedBlock(std::string path, int descriptor, bool created)
-        : path_(std::move(path)), descriptor_(descriptor), created_(created) {
+    SharedBlock(std::string path, OwnedDescriptor descriptor, bool created)
+        : path_(std::move(path)), descriptor_(std::move(descriptor)), created_(created) {
         heldBlock = this;
         // An application usually ends through System.exit, inside the VM, where no teardown runs:
         // the names are given up at the process's exit then.
@@ -128,23 +133,23 @@ class SharedBlock : public KernelObject {
         SharedBlock* self = this;
         heldBlock.compare_exchange_strong(self, nullptr);
         removeNameIfLast();
-        close(descriptor_); // drops every lock of this description
+        // Closing the descriptor, as its owner does next, drops every lock of this description.
     }
-    int descriptor() const { return descriptor_; }
+    int descriptor() const { return descriptor_.get(); }
     bool created() const { return created_; }
 
   private:
     // The last holder removes the name; a newcomer that opened it just before sees it unlinked
     // once it has the decision lock, and opens the name again.
     void removeNameIfLast() {
-        lockByte(descriptor_, decisionByte, F_WRLCK, true);
-        if (lockByte(descriptor_, holderByte, F_WRLCK, false))
+        lockByte(descriptor(), decisionByte, F_WRLCK, true);
+        if (lockByte(descriptor(), holderByte, F_WRLCK, false))
             unlink(path_.c_str());
-        lockByte(descriptor_, decisionByte, F_UNLCK, false);
+        lockByte(descriptor(), decisionByte, F_UNLCK, false);
     }
 
     std::string path_;
-    int descriptor_;
+    OwnedDescriptor descriptor_;
     bool created_;
 };
 
@@ -175,11 +180,10 @@ bool queueAddress(std::uint32_t threadId, sockaddr_un& address, socklen_t& lengt
 }
 
 struct MessageQueue {
-    int descriptor = -1;
-    std::string boundPath; // removed with the queue
+    OwnedDescriptor descriptor;
+    std::string boundPath; // removed with the queue, once it is closed
     ~MessageQueue() {
-        if (descriptor >= 0)
-            close(descriptor);
+        descriptor.reset();
         if (!boundPath.empty())
             unlink(boundPath.c_str());
     }
@@ -188,7 +192,7 @@ thread_local MessageQueue ownQueue;
 
 int queueDescriptor() {
     createMessageQueue();
-    return ownQueue.descriptor;
+    return ownQueue.descriptor.get();
 }
 
 struct Datagram {
@@ -286,42 +290,49 @@ bool createThread(const std::shared_ptr<ThreadState>& state, bool detached, pthr
 
 class WatchedProcess : public KernelObject {
   public:
-    WatchedProcess(std::uint32_t id, int descriptor) : id_(id), descriptor_(descriptor) {}
-    ~WatchedProcess() override { close(descriptor_); }
+    WatchedProcess(std::uint32_t id, OwnedDescriptor descriptor) : id_(id), descriptor_(std::move(descriptor)) {}
     std::uint32_t id() const { return id_; }
-    int descriptor() const { return descriptor_; }
+    int descriptor() const { return descriptor_.get(); }
     bool ended() const {
-        pollfd watched{descriptor_, POLLIN, 0};
+        pollfd watched{descriptor(), POLLIN, 0};
         return poll(&watched, 1, 0) > 0;
     }
 
   private:
     std::uint32_t id_;
-    int descriptor_;
+    OwnedDescriptor descriptor_;
 };
 
 } // namespace
 
-NativeHandle createSharedBlock(const WideString& name, std::uint32_t size, bool& existed) {
-    const std::string& folder = privateInstanceFolder();
-    if (folder.empty())
+NativeHandle createSharedBlock(const WideString& name, std::uint32_t size, bool& existed, WideString& refusal) {
+    const InstanceFolder& folder = instanceFolder();
+    if (folder.path.empty()) {
+        refusal = fromUtf8(folder.refusal);
         return nullptr;
-    const std::string path = blockPathOf(folder, name);
+    }
+    const std::string path = blockPathOf(folder.path, name);
+    const std::string what = "the shared block " + path;
     for (;;) {
-        const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (descriptor < 0)
+        OwnedDescriptor owned(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!owned) {
+            refusal = fromUtf8(errno == ELOOP ? what + " is a symbolic link"
+                                              : what + " cannot be opened (" + std::strerror(errno) + ")");
             return nullptr;
+        }
+        const int descriptor = owned.get();
         // Checked before its locks are waited for: a block that is not private is never used.
-        struct stat status {};
-        if (!isPrivateBlock(descriptor) || !lockByte(descriptor, decisionByte, F_WRLCK, true) ||
-            fstat(descriptor, &status) != 0) {
-            close(descriptor);
+        if (const std::string reason = notPrivateBlock(descriptor, what); !reason.empty()) {
+            refusal = fromUtf8(reason);
             return nullptr;
         }
-        if (status.st_nlink == 0) { // removed by its last holder meanwhile
-            close(descriptor);
-            continue;
+        struct stat status {};
+        if (!lockByte(descriptor, decisionByte, F_WRLCK, true) || fstat(descriptor, &status) != 0) {
+            refusal = fromUtf8(what + " cannot be locked (" + std::strerror(errno) + ")");
+            return nullptr;
         }
+        if (status.st_nlink == 0) // removed by its last holder meanwhile
+            continue;
         bool ready;
         if (lockByte(descriptor, holderByte, F_WRLCK, false)) {
             // Nobody holds it: new, or left by a process that ended. Started afresh, zero-filled.
@@ -332,12 +343,13 @@ NativeHandle createSharedBlock(const WideString& name, std::uint32_t size, bool&
             existed = true;
             ready = lockByte(descriptor, holderByte, F_RDLCK, true);
         }
+        const int error = errno;
         lockByte(descriptor, decisionByte, F_UNLCK, false);
         if (!ready) {
-            close(descriptor);
+            refusal = fromUtf8(what + " cannot be prepared (" + std::strerror(error) + ")");
             return nullptr;
         }
-        return handleOf(new SharedBlock(path, descriptor, !existed));
+        return handleOf(new SharedBlock(path, std::move(owned), !existed));
     }
 }
 
@@ -430,31 +442,29 @@ std::uint32_t registerMessage(const WideString& name) {
 }
 
 void createMessageQueue() {
-    if (ownQueue.descriptor >= 0)
+    if (ownQueue.descriptor)
         return;
     sockaddr_un address{};
     socklen_t length = 0;
     if (!queueAddress(currentThreadId(), address, length))
         return;
-    const int descriptor = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (descriptor < 0)
+    OwnedDescriptor descriptor(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!descriptor)
         return;
     const int passCredentials = 1;
     unlink(address.sun_path); // left by an ended thread of the same id: no live one has it
-    if (setsockopt(descriptor, SOL_SOCKET, SO_PASSCRED, &passCredentials, sizeof(passCredentials)) != 0 ||
-        bind(descriptor, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
-        close(descriptor);
+    if (setsockopt(descriptor.get(), SOL_SOCKET, SO_PASSCRED, &passCredentials, sizeof(passCredentials)) != 0 ||
+        bind(descriptor.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0)
         return;
-    }
-    ownQueue.descriptor = descriptor;
+    ownQueue.descriptor = std::move(descriptor);
     ownQueue.boundPath = address.sun_path;
 }
 
 bool postThreadMessage(std::uint32_t threadId, std::uint32_t message, std::uint32_t wParam) {
     thread_local MessageQueue sender;
-    if (sender.descriptor < 0)
-        sender.descriptor = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (sender.descriptor < 0)
+    if (!sender.descriptor)
+        sender.descriptor.reset(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!sender.descriptor)
         return false;
     sockaddr_un address{};
     socklen_t length = 0;
@@ -462,7 +472,7 @@ bool postThreadMessage(std::uint32_t threadId, std::uint32_t message, std::uint3
         return false;
     const Datagram datagram{message, wParam};
     for (;;) {
-        const ssize_t sent = sendto(sender.descriptor, &datagram, sizeof(datagram), MSG_DONTWAIT | MSG_NOSIGNAL,
+        const ssize_t sent = sendto(sender.descriptor.get(), &datagram, sizeof(datagram), MSG_DONTWAIT | MSG_NOSIGNAL,
                                     reinterpret_cast<const sockaddr*>(&address), length);
         if (sent == static_cast<ssize_t>(sizeof(datagram)))
             return true;
@@ -481,10 +491,10 @@ bool takeThreadMessage(ThreadMessage& received) { return receive(received, false
 NativeHandle openProcessForQuery(std::uint32_t processId) {
     if (processId == 0)
         return nullptr;
-    const long descriptor = syscall(SYS_pidfd_open, static_cast<pid_t>(processId), 0u);
-    if (descriptor < 0)
+    OwnedDescriptor descriptor(static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(processId), 0u)));
+    if (!descriptor)
         return nullptr;
-    return handleOf(new WatchedProcess(processId, static_cast<int>(descriptor)));
+    return handleOf(new WatchedProcess(processId, std::move(descriptor)));
 }
 
 bool processHasEnded(NativeHandle process, std::uint32_t& exitCode) {

@@ -6,10 +6,13 @@
 
 namespace vesk::platform {
 
-NativeHandle createSharedBlock(const WideString& name, std::uint32_t size, bool& existed) {
+NativeHandle createSharedBlock(const WideString& name, std::uint32_t size, bool& existed, WideString& refusal) {
     SetLastError(0); // read right after the call: 0 there means the block is new
     HANDLE block = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, wide(name));
-    existed = GetLastError() != 0;
+    const DWORD error = GetLastError();
+    existed = error != 0;
+    if (!block)
+        refusal = u"the system makes no shared block " + name + u" (error " + decimalText(error) + u")";
     return block;
 }
 
