@@ -185,12 +185,15 @@ def shares_match(received, total, available, view):
 
 
 def test_memory_shares_follow_the_memory_the_process_sees(hosting, wine):
+    # The i686 launcher reads the classic 32-bit counts; the x86-64 one the full figures, so that half
+    # of a machine's memory above 4 GB is not half of 4 GB.
     run = hosting.run(hosting.launcher(vm=f"{scripted()} {' '.join(token for token, *_ in SHARES)}"))
     assert (run.exit_code, run.boxes) == (0, [])
-    total, available = int(run.creation["total_phys"]), int(run.creation["avail_virtual"])
+    suffix, view = ("", capped) if wine.bits == 32 else ("_full", lambda count: count)
+    total, available = int(run.creation["total_phys" + suffix]), int(run.creation["avail_virtual" + suffix])
     received = run.options[-2 - len(SHARES):-2]
     assert all(option.endswith("K") for option in received), received
-    if shares_match(received, total, available, capped):
+    if shares_match(received, total, available, view):
         return
     pytest.fail(f"memory shares {received} for total {total}, available {available}")
 

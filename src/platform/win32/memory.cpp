@@ -6,14 +6,21 @@
 
 namespace vesk::platform {
 
-// The classic call: its counts are what the launcher computes shares of, as 32-bit values. The
-// system caps them for a 32-bit process; a 64-bit build caps them the same way.
+// The 32-bit launcher computes shares of the classic call's counts, as 32-bit values (the system
+// caps them for a 32-bit process). The 64-bit launcher takes the full figures: a share of a
+// machine's memory above 4 GB must not shrink to one of 4 GB.
 MemoryStatus memoryStatus() {
-    MEMORYSTATUS status{};
-    status.dwLength = sizeof(status);
-    GlobalMemoryStatus(&status);
-    constexpr SIZE_T cap = 0xFFFFFFFF;
-    return {std::min<SIZE_T>(status.dwTotalPhys, cap), std::min<SIZE_T>(status.dwAvailVirtual, cap)};
+    if constexpr (sizeof(void*) == 8) {
+        MEMORYSTATUSEX status{};
+        status.dwLength = sizeof(status);
+        GlobalMemoryStatusEx(&status);
+        return {status.ullTotalPhys, status.ullAvailVirtual};
+    } else {
+        MEMORYSTATUS status{};
+        status.dwLength = sizeof(status);
+        GlobalMemoryStatus(&status);
+        return {status.dwTotalPhys, status.dwAvailVirtual};
+    }
 }
 
 } // namespace vesk::platform

@@ -200,6 +200,11 @@ JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void* args) {
     GlobalMemoryStatus(&memory);
     record.add(L"total_phys", static_cast<unsigned long long>(memory.dwTotalPhys));
     record.add(L"avail_virtual", static_cast<unsigned long long>(memory.dwAvailVirtual));
+    MEMORYSTATUSEX full{};
+    full.dwLength = sizeof full;
+    GlobalMemoryStatusEx(&full);
+    record.add(L"total_phys_full", full.ullTotalPhys);
+    record.add(L"avail_virtual_full", full.ullAvailVirtual);
     return standin::vm().create(arguments, vm, env, record);
 }
 
