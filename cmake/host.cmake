@@ -15,6 +15,8 @@ if(VESK_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+option(VESK_STATIC_TOOL "Link vesk-pack fully static: the C library and the cipher library" OFF)
+
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 

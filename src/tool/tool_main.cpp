@@ -18,7 +18,9 @@ constexpr FixedText kUsage = "usage: vesk-pack <command> [options]\n"
                              "  explain  show what a launch beside an installed application would decide\n"
                              "  check    report every problem of a launcher's INI file and built-in block\n"
                              "\n"
-                             "vesk-pack <command> --help describes a command's options.\n";
+                             "vesk-pack <command> --help describes a command's options;\n"
+                             "vesk-pack --version prints the version of vesk-pack and of the launchers\n"
+                             "it comes with.\n";
 
 } // namespace
 
@@ -37,6 +39,10 @@ int toolMain(const ToolArguments& commandLine) {
         return runExplain(arguments);
     if (command == "check")
         return runCheck(arguments);
+    if (command == "--version" || command == "-V") {
+        writeLine(Stream::output, "vesk-pack " VESK_VERSION);
+        return kToolSucceeded;
+    }
     if (command == "--help" || command == "-h" || command == "help") {
         writeFixedText(Stream::output, kUsage);
         return kToolSucceeded;

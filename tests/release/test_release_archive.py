@@ -34,14 +34,19 @@ EXPECTED = {
     "launcher/linux/vesk": r"ELF 64-bit LSB (pie )?executable, x86-64",
     "tool/windows/vesk-pack.exe": r"PE32 executable \(console\) Intel 80386",
     "tool/windows64/vesk-pack.exe": r"PE32\+ executable \(console\) x86-64",
-    "tool/linux/vesk-pack": r"ELF 64-bit LSB (pie )?executable, x86-64",
+    "tool/linux/vesk-pack": r"ELF 64-bit LSB (pie )?executable, x86-64.*statically linked",
     "sample/acme.ini": None,
     "sample/acme-settings.ini": None,
     **{picture: None for picture in PICTURES},
 }
-# What the Linux launcher may ask the dynamic loader for: the C library's own parts, nothing else
-# (the C++ runtime is linked in, and the JVM library is loaded by its path at run time).
-GLIBC_LIBRARIES = {"libc.so.6", "libm.so.6", "libdl.so.2", "libpthread.so.0", "librt.so.1", "ld-linux-x86-64.so.2"}
+# What the Linux launcher may ask the dynamic loader for: the C library's own parts and the unwinder
+# every distribution installs with it (libgcc_s, which glibc itself loads for thread cancellation),
+# nothing else: the C++ runtime is linked in, and the JVM library is loaded by its path at run time.
+# The unwinder is not linked in because the one built for glibc 2.36 asks for _dl_find_object (2.35).
+GLIBC_LIBRARIES = {"libc.so.6", "libm.so.6", "libdl.so.2", "libpthread.so.0", "librt.so.1", "ld-linux-x86-64.so.2",
+                   "libgcc_s.so.1"}
+# The oldest C library the Linux launcher runs on: 2.34 is Ubuntu 22.04's and RHEL 9's.
+GLIBC_FLOOR = (2, 34)
 
 # Markdown links and pictures: [text](target) and ![text](target).
 LINK = re.compile(r"\]\(([^)\s]+)\)")
@@ -111,6 +116,28 @@ def test_linux_tool_runs_as_unpacked(unpacked):
     result = subprocess.run([unpacked / "tool/linux/vesk-pack", "--help"], capture_output=True, text=True)
     assert result.returncode == 0, result.stderr
     assert "build" in result.stdout and "explain" in result.stdout
+    version = subprocess.run([unpacked / "tool/linux/vesk-pack", "--version"], capture_output=True, text=True)
+    assert (version.returncode, version.stdout) == (0, f"vesk-pack {VERSION}\n"), version.stderr
+
+
+def test_linux_tool_needs_no_dynamic_loader(unpacked):
+    # Fully static, so that it runs on any x86-64 Linux a vendor builds on, whatever its C library.
+    tool = unpacked / "tool/linux/vesk-pack"
+    headers = subprocess.run(["readelf", "-lW", tool], capture_output=True, text=True, check=True).stdout
+    assert "INTERP" not in headers and "DYNAMIC" not in headers
+    assert needed_libraries(tool) == set()
+
+
+def glibc_versions(executable):
+    symbols = subprocess.run(["objdump", "-T", executable], capture_output=True, text=True, check=True).stdout
+    return {tuple(int(n) for n in v.split(".")) for v in re.findall(r"\bGLIBC_([0-9]+(?:\.[0-9]+)+)\b", symbols)}
+
+
+def test_linux_launcher_runs_on_the_c_library_of_the_distributions_in_use(unpacked):
+    versions = glibc_versions(unpacked / "launcher/linux/vesk")
+    assert versions, "the launcher names no versioned C library symbol: objdump read nothing"
+    newest = max(versions)
+    assert newest <= GLIBC_FLOOR, f"the Linux launcher needs glibc {'.'.join(map(str, newest))}"
 
 
 def needed_libraries(executable):
