@@ -1,7 +1,10 @@
 #include "jvm/vm_parameters.h"
 
+#include "platform/module.h"
 #include "shared/launch_context.h"
+#include "shared/trace.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vesk {
@@ -141,6 +144,54 @@ std::uint32_t parseStackSize(const WideString& value) {
     return static_cast<std::uint32_t>(numbers.values[0]) * unit;
 }
 
+namespace {
+
+// A 32-bit Windows process that is not large-address aware, as the launcher is, reads at most 2 GB
+// of physical memory; its user address space is 2 GB, a 64-bit one's 128 TB (less the guard
+// regions at either end).
+constexpr std::uint64_t windows32MemoryLimit = 0x7FFFFFFF;
+constexpr std::uint64_t windows32AddressSpace = 0x7FFE0000;
+constexpr std::uint64_t windows64AddressSpace = 0x7FFFFFFE0000;
+
+bool isExplained(const LaunchContext& context) { return !context.launcherImage.path.empty(); }
+
+// The figures an explained launcher would read on this machine, by its own bitness rather than the
+// tool's, so that every build of the tool gives the same answer. The address space left to it is
+// not known here: its whole user space stands in.
+platform::MemoryStatus explainedLauncherMemory(const LaunchContext& context) {
+    platform::MemoryStatus memory = platform::machineMemoryStatus();
+    const std::uint16_t machine = context.launcherImage.machine;
+    if (platform::isWindowsMachine(machine)) {
+        const bool narrow = platform::isI386Machine(machine);
+        memory.availableVirtual = narrow ? windows32AddressSpace : windows64AddressSpace;
+        if (narrow)
+            memory.totalPhysical = std::min(memory.totalPhysical, windows32MemoryLimit);
+    }
+    return memory;
+}
+
+// What the launch would make of a share on the customer's machine, said as its rule.
+void traceMemoryShare(const LaunchContext& context, const WideString& token, const WideString& here) {
+    const std::size_t start = numbersStart(token);
+    const Numbers numbers = readNumbers(token, start, token.size() - 1);
+    const bool physical = token.back() == u'P' || token.back() == u'p';
+    WideString rule =
+        decimalText(static_cast<std::int64_t>(numbers.values[0])) +
+        (physical ? u"% of its physical memory" : u"% of the address space left to the launcher's process");
+    if (numbers.values[1] != 0)
+        rule += u", at least " + decimalText(static_cast<std::int64_t>(numbers.values[1])) + u" MB";
+    if (numbers.values[2] != 0)
+        rule += u", at most " + decimalText(static_cast<std::int64_t>(numbers.values[2])) + u" MB";
+    if (platform::isI386Machine(context.launcherImage.machine) &&
+        platform::isWindowsMachine(context.launcherImage.machine))
+        rule += physical ? u" (this 32-bit launcher reads at most 2 GB of it)"
+                         : u" (at most 2 GB for this 32-bit launcher)";
+    trace::line({u"memory share ", token, u": depends on the customer's machine: ", rule,
+                 u"; with this machine's memory: ", here});
+}
+
+} // namespace
+
 void appendVmParameters(LaunchContext& context, const WideString& text, StringList& options) {
     std::size_t position = 0;
     for (;;) {
@@ -150,8 +201,13 @@ void appendVmParameters(LaunchContext& context, const WideString& text, StringLi
             return;
         const std::size_t end = vmParameterEnd(text, position);
         WideString token = unquoteVmParameter(text.substr(position, end - position));
-        if (isMemoryShare(token))
-            token = applyMemoryShare(token, platform::memoryStatus());
+        if (isMemoryShare(token)) {
+            const WideString share = token;
+            token = applyMemoryShare(token, isExplained(context) ? explainedLauncherMemory(context)
+                                                                 : platform::memoryStatus());
+            if (isExplained(context))
+                traceMemoryShare(context, share, token);
+        }
         if (token.rfind(u"-Xss", 0) == 0)
             context.vm.javaThreadStackSize = parseStackSize(token.substr(4));
         options.push_back(std::move(token));

@@ -264,3 +264,33 @@ def test_linux_explain_with_an_exported_registry_names_what_the_launch_loads(sce
     # the folders checked through C: and the ranking are the launch's own.
     assert explained == decisions(logged, "--- launch", ("JVM library loaded", "exit code")), \
         "\n".join(explained) + "\n---\n" + "\n".join(logged)
+
+
+@pytest.mark.parametrize("build", ["i686", "x86-64"])
+def test_memory_shares_are_explained_by_the_launchers_bitness_whatever_the_tool(scene, explain_tool, linux_tool,
+                                                                                 build):
+    # A share depends on the customer's machine: explain says so, and works it out by the explained
+    # launcher's rules (a 32-bit one reads at most 2 GB), so the Linux tool and the x86-64 Windows tool agree.
+    image = scene.wine.product_exe if build == "i686" else launcher_image_of(scene.wine, build)
+    scene.runtime("jre", image=standin_image(scene.wine, "x86" if build == "i686" else "x64"))
+    exe = scene.launcher({"Java Runtime Environment": {
+        "JRE Path": scene.win("jre"), "Virtual Machine Parameters": "-Xmx50:256:4096P -Xms10T"}}, folder="app")
+    exe.write_bytes(image.read_bytes())
+
+    def shares(lines):
+        return [line for line in lines if line.startswith(("memory share ", "VM option: -Xm"))]
+
+    windows, _ = explain(scene, explain_tool, exe)
+    linux, _ = explain_on_linux(scene, linux_tool, exe)
+    assert shares(windows) == shares(linux), "\n".join(windows + linux)
+    xmx_rule, xms_rule, xmx, xms = shares(linux)
+    assert xmx_rule.startswith("memory share -Xmx50:256:4096P: depends on the customer's machine: 50% of its "
+                               "physical memory, at least 256 MB, at most 4096 MB")
+    assert xms_rule.startswith("memory share -Xms10T: depends on the customer's machine: 10% of the address space")
+    size_kb = int(xmx.removeprefix("VM option: -Xmx").removesuffix("K"))
+    if build == "i686":
+        assert "(this 32-bit launcher reads at most 2 GB of it)" in xmx_rule
+        assert 256 * 1024 <= size_kb <= 0x7FFFFFFF // 1024 // 2
+    else:
+        total_kb = os.sysconf("SC_PHYS_PAGES") * os.sysconf("SC_PAGE_SIZE") // 1024
+        assert size_kb == max(256 * 1024, min(4096 * 1024, int(total_kb * 0.5)))

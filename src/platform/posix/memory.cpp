@@ -36,4 +36,6 @@ MemoryStatus memoryStatus() {
     return result;
 }
 
+MemoryStatus machineMemoryStatus() { return memoryStatus(); }
+
 } // namespace vesk::platform
