@@ -52,21 +52,22 @@ std::optional<std::vector<std::uint8_t>> RegistryKey::valueData(const WideString
 std::optional<WideString> RegistryKey::shortText(const WideString& name, std::size_t capacity) const {
     const std::size_t limit = capacity * sizeof(char16_t);
     std::uint32_t type = 0;
-    std::vector<std::uint8_t> data;
+    std::vector<std::uint8_t> systemData;
+    const std::vector<std::uint8_t>* data = &systemData;
     if (exported_) {
         const ExportedValue* value = exported_->value(name);
         if (!value || value->data.size() > limit)
             return std::nullopt;
         type = value->type;
-        data = value->data;
-    } else if (!systemShortValue(name, limit, type, data)) {
+        data = &value->data;
+    } else if (!systemShortValue(name, limit, type, systemData)) {
         return std::nullopt;
     }
     if (type != stringType && type != expandableStringType)
         return std::nullopt;
     WideString text;
-    for (std::size_t at = 0; at + 1 < data.size(); at += 2) {
-        const auto unit = static_cast<char16_t>(data[at] | data[at + 1] << 8);
+    for (std::size_t at = 0; at + 1 < data->size(); at += 2) {
+        const auto unit = static_cast<char16_t>((*data)[at] | (*data)[at + 1] << 8);
         if (unit == u'\0')
             return text;
         text.push_back(unit);
