@@ -10,6 +10,10 @@ namespace {
 // 64-bit Windows keeps the 32-bit programs' part of the machine's Software key here.
 constexpr WideView wow64Node = u"WOW6432Node";
 
+// The registry's value types of text (REG_SZ, REG_EXPAND_SZ).
+constexpr std::uint32_t stringType = 1;
+constexpr std::uint32_t expandableStringType = 2;
+
 bool isSoftwareKey(WideView component) { return equalsAsciiNoCase(component, u"Software"); }
 
 WideString exportedPath(RegistryRoot root, const WideString& path, RegistryView view) {
@@ -43,6 +47,32 @@ std::optional<std::vector<std::uint8_t>> RegistryKey::valueData(const WideString
     if (!value || value->data.empty())
         return std::nullopt;
     return value->data;
+}
+
+std::optional<WideString> RegistryKey::shortText(const WideString& name, std::size_t capacity) const {
+    const std::size_t limit = capacity * sizeof(char16_t);
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> systemData;
+    const std::vector<std::uint8_t>* data = &systemData;
+    if (exported_) {
+        const ExportedValue* value = exported_->value(name);
+        if (!value || value->data.size() > limit)
+            return std::nullopt;
+        type = value->type;
+        data = &value->data;
+    } else if (!systemShortValue(name, limit, type, systemData)) {
+        return std::nullopt;
+    }
+    if (type != stringType && type != expandableStringType)
+        return std::nullopt;
+    WideString text;
+    for (std::size_t at = 0; at + 1 < data->size(); at += 2) {
+        const auto unit = static_cast<char16_t>((*data)[at] | (*data)[at + 1] << 8);
+        if (unit == u'\0')
+            return text;
+        text.push_back(unit);
+    }
+    return std::nullopt; // no terminator
 }
 
 } // namespace vesk::platform

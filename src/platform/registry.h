@@ -46,9 +46,17 @@ class RegistryKey {
     // The raw data of a value of any type; nothing when it is missing or empty.
     std::optional<std::vector<std::uint8_t>> valueData(const WideString& name) const;
 
+    // The text of a string value (REG_SZ or REG_EXPAND_SZ) whose data, its terminator included,
+    // fits in `capacity` characters, up to that terminator; nothing for a missing value, another
+    // type, a longer value or one that holds no terminator.
+    std::optional<WideString> shortText(const WideString& name, std::size_t capacity) const;
+
   private:
     StringList systemSubkeyNames() const;
     std::optional<std::vector<std::uint8_t>> systemValueData(const WideString& name) const;
+    // The type and data of a value of at most `limit` bytes; false for a missing or longer one.
+    bool systemShortValue(const WideString& name, std::size_t limit, std::uint32_t& type,
+                          std::vector<std::uint8_t>& data) const;
 
     Owned<void*, closeRegistryKey> key_;
     const ExportedKey* exported_ = nullptr;

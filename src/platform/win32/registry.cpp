@@ -54,4 +54,20 @@ std::optional<std::vector<std::uint8_t>> RegistryKey::systemValueData(const Wide
     return data;
 }
 
+bool RegistryKey::systemShortValue(const WideString& name, std::size_t limit, std::uint32_t& type,
+                                   std::vector<std::uint8_t>& data) const {
+    if (!key_)
+        return false;
+    data.resize(limit);
+    DWORD size = static_cast<DWORD>(limit);
+    DWORD valueType = 0;
+    // A value longer than the buffer is refused (ERROR_MORE_DATA), not cut.
+    if (RegQueryValueExW(static_cast<HKEY>(key_.get()), wide(name), nullptr, &valueType, data.data(), &size) !=
+        ERROR_SUCCESS)
+        return false;
+    data.resize(size);
+    type = valueType;
+    return true;
+}
+
 } // namespace vesk::platform

@@ -1,5 +1,6 @@
 #include "runtime/win32/hyperlink_control.h"
 
+#include "platform/registry.h"
 #include "platform/win32/system_calls.h"
 #include "platform/win32/wide.h"
 #include "runtime/link_colour.h"
@@ -9,7 +10,6 @@
 #include <windowsx.h>
 
 #include <array>
-#include <memory>
 
 namespace vesk {
 namespace {
@@ -45,25 +45,12 @@ HCURSOR createHandCursor() {
     return CreateCursor(GetModuleHandleW(nullptr), 5, 0, cursorSize, cursorSize, andPlane.data(), xorPlane.data());
 }
 
-void closeKey(HKEY key) { RegCloseKey(key); }
-using OwnedKey = std::unique_ptr<std::remove_pointer_t<HKEY>, decltype(&closeKey)>;
-
 // A colour value: a string of at most 12 characters with its terminator, "red,green,blue".
-void readColourValue(HKEY key, const wchar_t* name, COLORREF& colour) {
-    wchar_t text[maxLinkColourLength + 1];
-    DWORD type = 0;
-    DWORD size = sizeof(text);
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) != ERROR_SUCCESS)
+void readColourValue(const platform::RegistryKey& key, const WideString& name, COLORREF& colour) {
+    const auto text = key.shortText(name, maxLinkColourLength + 1);
+    if (!text)
         return;
-    if (type != REG_SZ && type != REG_EXPAND_SZ)
-        return;
-    const std::size_t stored = size / sizeof(wchar_t);
-    std::size_t length = 0;
-    while (length < stored && text[length] != L'\0')
-        ++length;
-    if (length == stored) // no terminator
-        return;
-    if (const auto parsed = parseLinkColour(WideView(reinterpret_cast<const char16_t*>(text), length)))
+    if (const auto parsed = parseLinkColour(*text))
         colour = RGB(parsed->red, parsed->green, parsed->blue);
 }
 
@@ -153,13 +140,13 @@ void HyperlinkControl::createLinkFont() {
 
 void HyperlinkControl::readColours() {
     // Only read: asking for write access as well would fail for users who may not change the key.
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Internet Explorer\\Settings", 0, KEY_READ, &opened) !=
-        ERROR_SUCCESS)
+    const auto key = platform::RegistryKey::open(platform::RegistryRoot::currentUser,
+                                                 u"Software\\Microsoft\\Internet Explorer\\Settings",
+                                                 platform::RegistryView::standard);
+    if (!key)
         return;
-    const OwnedKey key(opened, &closeKey);
-    readColourValue(key.get(), L"Anchor Color", linkColour_);
-    readColourValue(key.get(), L"Anchor Color Visited", visitedColour_);
+    readColourValue(key, u"Anchor Color", linkColour_);
+    readColourValue(key, u"Anchor Color Visited", visitedColour_);
 }
 
 const WideString* HyperlinkControl::shownText() const { return label_ ? &*label_ : address_ ? &*address_ : nullptr; }
