@@ -2,8 +2,8 @@
 // RHEL 9). The C++ runtime linked into it would raise that floor to 2.36 for one function,
 // arc4random, which std::random_device may call and the launcher never does: the link takes this
 // one in its place (-Wl,--wrap=arc4random), over getrandom, which glibc has had since 2.25.
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <sys/random.h>
 
