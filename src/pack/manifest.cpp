@@ -1,6 +1,7 @@
 #include "pack/manifest.h"
 #include "pack/failure.h"
 
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -409,7 +410,31 @@ std::string assemblyIdentityName(const WideString& text) {
     return name;
 }
 
+bool checkManifestText(const std::string& what, WideView text, std::string& error) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        const bool control = c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+        const bool high = c >= 0xD800 && c <= 0xDBFF, low = c >= 0xDC00 && c <= 0xDFFF;
+        const bool paired = high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+        if (paired) {
+            ++i;
+            continue;
+        }
+        if (control || high || low || c == 0xFFFE || c == 0xFFFF) {
+            char code[8];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+            return fail(error, what + " holds " + code + (high || low ? " (an unpaired surrogate)" : "") +
+                                   ", which XML cannot carry: the manifest would not be well-formed");
+        }
+    }
+    return true;
+}
+
 bool applyManifestChanges(std::string& manifest, const ManifestChanges& changes, std::string& error) {
+    if (!checkManifestText("the assembly name", fromUtf8(changes.identityName), error) ||
+        !checkManifestText("the assembly version", fromUtf8(changes.identityVersion), error) ||
+        (changes.description && !checkManifestText("the description", *changes.description, error)))
+        return false;
     std::string xml = manifest;
     if (!changeIdentity(xml, changes, error))
         return false;

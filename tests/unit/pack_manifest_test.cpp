@@ -154,6 +154,39 @@ TEST(Manifest, RefusesTextItCannotEditAndLeavesItAsItWas) {
     }
 }
 
+TEST(Manifest, RefusesTextsXmlCannotCarry) {
+    const struct {
+        std::u16string text;
+        const char* refusal; // nullptr: carried
+    } cases[] = {
+        {u"Acme\tPlanner\r\n2", nullptr},
+        {u"Acme \u00e9 \U0001F600 \uFFFD \uFFFC", nullptr},
+        {u"Acme\u0007", "the description holds U+0007, which XML cannot carry"},
+        {std::u16string(u"A\0B", 3), "holds U+0000"},
+        {u"\u001F", "holds U+001F"},
+        {u"A\uFFFE", "holds U+FFFE"},
+        {u"A\uFFFF", "holds U+FFFF"},
+        {u"A\xD83D", "holds U+D83D (an unpaired surrogate)"},
+        {u"A\xDE00z", "holds U+DE00 (an unpaired surrogate)"},
+        {u"\xDE00\xD83D", "holds U+DE00"},
+    };
+    for (const auto& c : cases) {
+        ManifestChanges changes;
+        changes.description = c.text;
+        std::string manifest = kRichManifest, error;
+        EXPECT_EQ(applyManifestChanges(manifest, changes, error), c.refusal == nullptr) << error;
+        if (c.refusal) {
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+            EXPECT_EQ(manifest, kRichManifest);
+        }
+    }
+    ManifestChanges changes;
+    changes.identityName = "Acme\x01";
+    std::string manifest = kRichManifest, error;
+    EXPECT_FALSE(applyManifestChanges(manifest, changes, error));
+    EXPECT_NE(error.find("the assembly name holds U+0001"), std::string::npos) << error;
+}
+
 // A manifest made of thousands of declarations, or of attributes with no tag after them, is
 // edited in one pass over its text. Rewriting or searching the whole text once per element took
 // minutes at these sizes; one pass takes milliseconds, so the bound leaves room for slow,
