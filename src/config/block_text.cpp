@@ -4,6 +4,7 @@
 #include "platform/locale.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace vesk {
 
@@ -41,6 +42,9 @@ BlockText parseBlockText(const WideString& text) {
     StringList lines = splitText(text, u"\r\n");
     if (!lines.empty() && !lines.front().empty() && lines.front().front() == u'\uFEFF')
         lines.front().erase(0, 1);
+    // The names seen so far, of sections and of the last section's keys: a set each, so that a text
+    // of many sections or keys is read in one pass.
+    std::unordered_set<WideString> sectionNames, keysOfSection;
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const WideString& line = lines[index];
         const std::size_t number = index + 1;
@@ -48,8 +52,9 @@ BlockText parseBlockText(const WideString& text) {
             continue;
         WideString name;
         if (headerName(line, name)) {
-            const bool repeated = std::any_of(block.sections.begin(), block.sections.end(),
-                                              [&](const BlockSection& section) { return section.name == name; });
+            const bool repeated = !sectionNames.insert(name).second;
+            if (!keysOfSection.empty())
+                keysOfSection = std::unordered_set<WideString>(); // clear() would wipe every bucket, used or not
             block.sections.push_back(BlockSection{std::move(name), number, repeated, {}});
             continue;
         }
@@ -63,8 +68,7 @@ BlockText parseBlockText(const WideString& text) {
         }
         BlockSection& section = block.sections.back();
         WideString key = platform::trimmedOfSpace(WideView(line).substr(0, equals));
-        const bool repeated = std::any_of(section.pairs.begin(), section.pairs.end(),
-                                          [&](const BlockPair& pair) { return pair.key == key; });
+        const bool repeated = !keysOfSection.insert(key).second;
         section.pairs.push_back(
             BlockPair{std::move(key), platform::trimmedOfSpace(WideView(line).substr(equals + 1)), number, repeated});
     }

@@ -2,7 +2,6 @@
 
 #include "config/block_text.h"
 #include "config/built_in_block.h"
-#include "config/built_in_settings.h"
 #include "config/settings_model.h"
 #include "config/settings_store.h"
 #include "config/settings_table.h"
@@ -22,6 +21,7 @@
 #include "shared/launcher_location.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace vesk::pack {
@@ -70,6 +70,10 @@ class Checker {
     Findings run() {
         readIni();
         readBlock();
+        // One reader for every value, as the launch has: it lists the INI file's sections and keys
+        // once, where a reader per value would list them again for each.
+        if (iniExists_)
+            store_.emplace(input_.iniPath, blockReadable_ ? blockText_ : WideString());
         checkIniNames();
         checkValues();
         checkMainAndClassPath();
@@ -97,7 +101,11 @@ class Checker {
     }
 
     WideString iniValue(const WideString& section, const WideString& key) const {
-        return iniExists_ ? platform::readProfileString(input_.iniPath, section, key) : WideString();
+        if (!iniExists_)
+            return {};
+        // Through the one reader once it is made: a section the file does not hold costs no read.
+        return store_ ? store_->iniFile().getValue(section, key)
+                      : platform::readProfileString(input_.iniPath, section, key);
     }
 
     void readBlock() {
@@ -180,7 +188,7 @@ class Checker {
     // --- names in the INI file ----------------------------------------------------------------
 
     void checkIniNames() {
-        std::vector<WideString> seen;
+        std::unordered_set<WideString> seen; // in lower case
         const std::vector<WideString> sections = knownSectionNames();
         for (const IniSectionLines& section : ini_) {
             if (section.line == 0) {
@@ -190,11 +198,7 @@ class Checker {
                         "put it under the [Section] it belongs to");
                 continue;
             }
-            const bool repeated = std::any_of(seen.begin(), seen.end(), [&](const WideString& name) {
-                return equalsAsciiNoCase(name, section.name);
-            });
-            seen.push_back(section.name);
-            if (repeated) {
+            if (!seen.insert(asciiLowerCase(section.name)).second) {
                 add(Severity::warning, input_.iniName, section.line, section.name, {},
                     "the section appears again: the launcher reads only its first occurrence",
                     "merge its keys into the first [" + toUtf8(section.name) + "]");
@@ -225,18 +229,14 @@ class Checker {
     }
 
     void checkIniKeys(const IniSectionLines& section, const WideString& base) {
-        std::vector<WideString> seen;
+        std::unordered_set<WideString> seen; // in lower case
         for (const IniKeyLine& keyLine : section.keys) {
             const SettingDefinition* setting = findSettingNoCase(base, keyLine.name);
             if (!setting) {
                 unknownKey(input_.iniName, keyLine.line, section.name, base, keyLine.name);
                 continue;
             }
-            const bool repeated = std::any_of(seen.begin(), seen.end(), [&](const WideString& name) {
-                return equalsAsciiNoCase(name, keyLine.name);
-            });
-            seen.push_back(keyLine.name);
-            if (repeated)
+            if (!seen.insert(asciiLowerCase(keyLine.name)).second)
                 add(Severity::warning, input_.iniName, keyLine.line, section.name, keyLine.name,
                     "the key appears again in its section: the launcher reads only the first", "remove one of the two");
             else if (!keyLine.hasEquals)
@@ -274,14 +274,13 @@ class Checker {
             const SettingOrigin origin = text.empty() ? SettingOrigin::none : SettingOrigin::iniFile;
             return {std::move(text), origin};
         }
-        const WideString launcherBlock = blockReadable_ ? blockText_ : WideString();
         if (!iniExists_) {
-            const std::optional<WideString> found = BuiltInSettings(launcherBlock).lookup(setting.section, setting.key);
-            if (!found || found->empty())
+            const BlockPair* found = blockReadable_ ? findBlockPair(block_, setting.section, setting.key) : nullptr;
+            if (!found || found->value.empty())
                 return {};
-            return {*found, SettingOrigin::builtIn};
+            return {found->value, SettingOrigin::builtIn};
         }
-        const SettingValue found = SettingsStore(input_.iniPath, launcherBlock).lookup(setting.section, setting.key);
+        const SettingValue found = store_->lookup(setting.section, setting.key);
         return {found.value, found.origin};
     }
 
@@ -714,6 +713,7 @@ class Checker {
     Findings findings_;
     bool iniExists_ = false;
     std::vector<IniSectionLines> ini_;
+    std::optional<SettingsStore> store_; // when the INI file exists
     std::string blockName_;
     BlockText block_;
     WideString blockText_;

@@ -1,6 +1,8 @@
 #include "pack/manifest.h"
 #include "pack/failure.h"
 
+#include <cstdio>
+#include <string_view>
 #include <vector>
 
 namespace vesk::pack {
@@ -85,7 +87,10 @@ bool readTagBody(const std::string& xml, std::size_t& at, bool closing, Tag& tag
         if (at >= xml.size() || (xml[at] != '"' && xml[at] != '\''))
             return false;
         const std::size_t close = xml.find(xml[at], at + 1);
-        if (close == std::string::npos || xml.find('<', at + 1) < close)
+        // Only the value is searched for "<": a search to the next one of the text would read on
+        // past the tag for every attribute of a manifest that has none.
+        if (close == std::string::npos ||
+            std::string_view(xml).substr(at + 1, close - at - 1).find('<') != std::string_view::npos)
             return false;
         attribute.valueBegin = at + 1;
         attribute.valueEnd = close;
@@ -218,18 +223,36 @@ void insertBefore(std::string& xml, const Tag& close, const std::vector<std::str
     xml.insert(close.begin, text);
 }
 
-// Removes the element that begins at `tags[index]`, with the blanks and line end before it.
-void removeElement(std::string& xml, const std::vector<Tag>& tags, std::size_t index) {
-    const Tag& tag = tags[index];
-    const std::size_t end = tag.kind == Tag::Kind::open ? tags[tag.match].end : tag.end;
-    std::size_t begin = tag.begin;
-    while (begin > 0 && (xml[begin - 1] == ' ' || xml[begin - 1] == '\t'))
-        --begin;
-    if (begin > 0 && xml[begin - 1] == '\n')
-        --begin;
-    if (begin > 0 && xml[begin - 1] == '\r')
-        --begin;
-    xml.erase(begin, end - begin);
+// Removes every element named `localName` or `otherName` (with what it holds), each with the
+// blanks and line end before it, in one pass: the text is copied once, however many there are.
+// False when there is none.
+bool removeElements(std::string& xml, const std::vector<Tag>& tags, const std::string& localName,
+                    const std::string& otherName) {
+    std::string kept;
+    std::size_t copied = 0;
+    bool removed = false;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        const Tag& tag = tags[i];
+        if (tag.kind == Tag::Kind::close || (tag.localName != localName && tag.localName != otherName))
+            continue;
+        kept.append(xml, copied, tag.begin - copied);
+        // What stands before it now: the text kept so far, as if the earlier ones were gone.
+        while (!kept.empty() && (kept.back() == ' ' || kept.back() == '\t'))
+            kept.pop_back();
+        if (!kept.empty() && kept.back() == '\n')
+            kept.pop_back();
+        if (!kept.empty() && kept.back() == '\r')
+            kept.pop_back();
+        copied = tag.kind == Tag::Kind::open ? tags[tag.match].end : tag.end;
+        if (tag.kind == Tag::Kind::open)
+            i = tag.match; // what it holds goes with it
+        removed = true;
+    }
+    if (!removed)
+        return false;
+    kept.append(xml, copied);
+    xml = std::move(kept);
+    return true;
 }
 
 std::vector<std::string> dpiElements(DpiAwareness awareness) {
@@ -243,16 +266,10 @@ std::vector<std::string> dpiElements(DpiAwareness awareness) {
 
 bool changeDpiAwareness(std::string& xml, DpiAwareness awareness, std::string& error) {
     std::vector<Tag> tags;
-    for (;;) {
-        if (!scanTags(xml, tags, error))
-            return false;
-        std::size_t found = findElement(tags, "dpiAware", kNone, true);
-        if (found == kNone)
-            found = findElement(tags, "dpiAwareness", kNone, true);
-        if (found == kNone)
-            break;
-        removeElement(xml, tags, found);
-    }
+    if (!scanTags(xml, tags, error))
+        return false;
+    if (removeElements(xml, tags, "dpiAware", "dpiAwareness") && !scanTags(xml, tags, error))
+        return false;
     if (awareness == DpiAwareness::unaware)
         return true;
     std::vector<std::string> elements = dpiElements(awareness);
@@ -393,7 +410,31 @@ std::string assemblyIdentityName(const WideString& text) {
     return name;
 }
 
+bool checkManifestText(const std::string& what, WideView text, std::string& error) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        const bool control = c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+        const bool high = c >= 0xD800 && c <= 0xDBFF, low = c >= 0xDC00 && c <= 0xDFFF;
+        const bool paired = high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+        if (paired) {
+            ++i;
+            continue;
+        }
+        if (control || high || low || c == 0xFFFE || c == 0xFFFF) {
+            char code[8];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+            return fail(error, what + " holds " + code + (high || low ? " (an unpaired surrogate)" : "") +
+                                   ", which XML cannot carry: the manifest would not be well-formed");
+        }
+    }
+    return true;
+}
+
 bool applyManifestChanges(std::string& manifest, const ManifestChanges& changes, std::string& error) {
+    if (!checkManifestText("the assembly name", fromUtf8(changes.identityName), error) ||
+        !checkManifestText("the assembly version", fromUtf8(changes.identityVersion), error) ||
+        (changes.description && !checkManifestText("the description", *changes.description, error)))
+        return false;
     std::string xml = manifest;
     if (!changeIdentity(xml, changes, error))
         return false;

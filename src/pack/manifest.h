@@ -34,8 +34,14 @@ struct ManifestChanges {
 // neither begins nor ends with one. Empty when nothing of `text` is left.
 std::string assemblyIdentityName(const WideString& text);
 
+// False with a message naming `what` when the text holds a character XML 1.0 cannot carry, so
+// that a manifest holding it would not be well-formed: a control character other than tab, line
+// feed and carriage return, U+FFFE, U+FFFF or an unpaired surrogate.
+bool checkManifestText(const std::string& what, WideView text, std::string& error);
+
 // Rewrites the UTF-8 text of a manifest; false with a message when it is not well-formed enough to
-// edit (unbalanced or unterminated tags, no <assembly> root), and then `manifest` is unchanged.
+// edit (unbalanced or unterminated tags, no <assembly> root) or a text of the changes is one XML
+// cannot carry (checkManifestText), and then `manifest` is unchanged.
 bool applyManifestChanges(std::string& manifest, const ManifestChanges& changes, std::string& error);
 
 // Applies the changes to every language of the image's manifest #1; false when it has none.

@@ -58,8 +58,12 @@ std::optional<WideString> closestName(WideView name, std::span<const WideString>
     const WideString* best = nullptr;
     std::size_t bestDistance = 0;
     for (const WideString& candidate : candidates) {
+        // The distance is at least the difference in length: a long name costs no comparison.
+        const std::size_t limit = std::max<std::size_t>(1, candidate.size() / 3);
+        if (std::max(wanted.size(), candidate.size()) - std::min(wanted.size(), candidate.size()) > limit)
+            continue;
         const std::size_t distance = editDistance(wanted, asciiLowerCase(candidate));
-        if (distance <= std::max<std::size_t>(1, candidate.size() / 3) && (!best || distance < bestDistance)) {
+        if (distance <= limit && (!best || distance < bestDistance)) {
             best = &candidate;
             bestDistance = distance;
         }
@@ -69,8 +73,10 @@ std::optional<WideString> closestName(WideView name, std::span<const WideString>
     std::size_t bestShared = 0;
     for (const WideString& candidate : candidates) {
         const std::size_t shared = sharedWords(name, candidate);
+        if (shared == 0 || shared < bestShared)
+            continue;
         const std::size_t distance = editDistance(wanted, asciiLowerCase(candidate));
-        if (shared > bestShared || (shared == bestShared && shared > 0 && distance < bestDistance)) {
+        if (shared > bestShared || distance < bestDistance) {
             best = &candidate;
             bestShared = shared;
             bestDistance = distance;

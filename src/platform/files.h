@@ -68,9 +68,11 @@ struct DriveFolder {
 };
 
 // While it lives, on POSIX, the file functions above read a path of Windows form as Wine does:
-// "C:\x\y" names <folder of C:>/x/y. A path on a drive without a folder (or on a network share)
-// names no file of this machine: whether it exists is known only on the machine it comes from
-// (see isCheckable). Windows has drives of its own and ignores the mapping. One lives at a time.
+// "C:\x\y" names <folder of C:>/x/y, with "." and ".." resolved as Windows resolves them (".."
+// at the drive's root stays there: no path of a drive leaves its folder). A path on a drive
+// without a folder (or on a network share) names no file of this machine: whether it exists is
+// known only on the machine it comes from (see isCheckable). Windows has drives of its own and
+// ignores the mapping. One lives at a time.
 class DriveMapping {
   public:
     explicit DriveMapping(std::vector<DriveFolder> drives);

@@ -58,8 +58,10 @@ constexpr FixedText kBuildHelp =
     "carries data after its sections, or keeps other tables among its resources with no room in\n"
     "its headers for a new resource section; a damaged icon file or one whose images share bytes;\n"
     "a malformed version number; more icons than the launcher has free numbers for; an upgrade code\n"
-    "or key text that is not printable ASCII; a settings file that is not UTF-8; a jar that is not\n"
-    "a zip.\n"
+    "or key text that is not printable ASCII; a manifest description (--description, else\n"
+    "--product-name or the output's name) holding a character XML cannot carry (a control character\n"
+    "other than tab, line feed and carriage return, U+FFFE or U+FFFF); a settings file that is not\n"
+    "UTF-8; a jar that is not a zip.\n"
     "The version information and the manifest name the product (or the output's name), never the\n"
     "launcher; a \"CompanyName\", \"FileDescription\" or \"ProductName\" left as the launcher's own\n"
     "is reported as a warning.\n"
@@ -239,6 +241,12 @@ int runBuild(const ToolArguments& arguments) {
     if (options.has("settings") && !pack::checkPassphrase("the upgrade code", options.value("upgrade-code"), error))
         return refuse(error);
     if (options.has("key-text") && !pack::checkPassphrase("the key text", options.value("key-text"), error))
+        return refuse(error);
+    // The manifest's description comes from the first of these given.
+    const char* descriptionSource = options.has("description")    ? "--description"
+                                    : options.has("product-name") ? "--product-name"
+                                                                  : "the output's name";
+    if (!pack::checkManifestText(descriptionSource, *manifestChanges.description, error))
         return refuse(error);
 
     pack::Bytes image;

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <set>
 
 namespace vesk {
@@ -71,6 +74,40 @@ TEST(BlockText, KeepsLineNumbersRepeatsAndIgnoredLines) {
     EXPECT_EQ(block.ignored[1].line, 6u);
     EXPECT_EQ(block.ignored[1].reason, IgnoredLineReason::noEquals);
     EXPECT_EQ(findBlockPair(block, u"A", u"k")->value, u"1");
+}
+
+// A block of many sections, or of a section with as many keys, each named once and the first
+// once more, is read in one pass. Comparing each name with all before it (the names share a long
+// beginning, as generated ones do) took minutes at this size; one pass takes a fraction of a
+// second, so the bound leaves room for sanitized builds on a shared machine and still fails the
+// quadratic cost.
+TEST(BlockText, MarksRepeatsAmongManyNamesInOnePass) {
+    constexpr std::size_t count = 150000;
+    const auto name = [](std::size_t i) {
+        char text[64];
+        std::snprintf(text, sizeof text, "GeneratedNameOfTheApplicationNumber%06zu", i);
+        return fromUtf8(text);
+    };
+    WideString sections, keys = u"[Application]\r\n";
+    for (std::size_t i = 0; i <= count; ++i) {
+        const WideString once = name(i == count ? 0 : i); // the last one repeats the first
+        sections += u"[" + once + u"]\r\n";
+        keys += once + u"=1\r\n";
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const BlockText manySections = parseBlockText(sections);
+    const BlockText manyKeys = parseBlockText(keys);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    ASSERT_EQ(manySections.sections.size(), count + 1);
+    EXPECT_EQ(std::count_if(manySections.sections.begin(), manySections.sections.end(),
+                            [](const BlockSection& section) { return section.repeated; }),
+              1);
+    EXPECT_TRUE(manySections.sections.back().repeated);
+    ASSERT_EQ(manyKeys.sections.size(), 1u);
+    const std::vector<BlockPair>& pairs = manyKeys.sections[0].pairs;
+    ASSERT_EQ(pairs.size(), count + 1);
+    EXPECT_EQ(std::count_if(pairs.begin(), pairs.end(), [](const BlockPair& pair) { return pair.repeated; }), 1);
+    EXPECT_TRUE(pairs.back().repeated);
 }
 
 // Every setting the launch settings read names a section and key of the table, from the source

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 
 namespace vesk::pack {
@@ -215,6 +217,27 @@ TEST_F(ConfigurationCheck, NamesTheLauncherNeverReads) {
     };
     for (const auto& c : cases)
         expectFindings(c.what, check(c.layout), c.expected);
+}
+
+// An INI file of a hundred thousand sections, each named once, is checked in one pass over them.
+// Comparing each name with all before it (the names share a long beginning, as generated ones
+// do) took minutes; one pass takes under a second, so the bound leaves room for sanitized builds
+// on a shared machine and still fails the quadratic cost.
+TEST_F(ConfigurationCheck, ChecksManySectionsInOnePass) {
+    constexpr int count = 100000;
+    std::string ini;
+    for (int i = 0; i < count; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "[GeneratedSectionOfTheApplicationNumber%06d]\n", i);
+        ini += name;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const Findings findings = check(Layout().withIni(ini));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    const auto unknown = std::count_if(findings.begin(), findings.end(), [](const Finding& finding) {
+        return finding.problem == "the launcher reads no such section";
+    });
+    EXPECT_EQ(unknown, count);
 }
 
 TEST_F(ConfigurationCheck, ValuesTheLauncherDoesNotAccept) {

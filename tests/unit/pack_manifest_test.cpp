@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace vesk::pack {
 namespace {
 
@@ -149,6 +151,79 @@ TEST(Manifest, RefusesTextItCannotEditAndLeavesItAsItWas) {
         EXPECT_FALSE(applyManifestChanges(manifest, changes, error)) << text;
         EXPECT_NE(error.find(reason), std::string::npos) << text << ": " << error;
         EXPECT_EQ(manifest, text);
+    }
+}
+
+TEST(Manifest, RefusesTextsXmlCannotCarry) {
+    const struct {
+        std::u16string text;
+        const char* refusal; // nullptr: carried
+    } cases[] = {
+        {u"Acme\tPlanner\r\n2", nullptr},
+        {u"Acme \u00e9 \U0001F600 \uFFFD \uFFFC", nullptr},
+        {u"Acme\u0007", "the description holds U+0007, which XML cannot carry"},
+        {std::u16string(u"A\0B", 3), "holds U+0000"},
+        {u"\u001F", "holds U+001F"},
+        {u"A\uFFFE", "holds U+FFFE"},
+        {u"A\uFFFF", "holds U+FFFF"},
+        {u"A\xD83D", "holds U+D83D (an unpaired surrogate)"},
+        {u"A\xDE00z", "holds U+DE00 (an unpaired surrogate)"},
+        {u"\xDE00\xD83D", "holds U+DE00"},
+    };
+    for (const auto& c : cases) {
+        ManifestChanges changes;
+        changes.description = c.text;
+        std::string manifest = kRichManifest, error;
+        EXPECT_EQ(applyManifestChanges(manifest, changes, error), c.refusal == nullptr) << error;
+        if (c.refusal) {
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+            EXPECT_EQ(manifest, kRichManifest);
+        }
+    }
+    ManifestChanges changes;
+    changes.identityName = "Acme\x01";
+    std::string manifest = kRichManifest, error;
+    EXPECT_FALSE(applyManifestChanges(manifest, changes, error));
+    EXPECT_NE(error.find("the assembly name holds U+0001"), std::string::npos) << error;
+}
+
+// A manifest made of thousands of declarations, or of attributes with no tag after them, is
+// edited in one pass over its text. Rewriting or searching the whole text once per element took
+// minutes at these sizes; one pass takes milliseconds, so the bound leaves room for slow,
+// sanitized and shared machines without letting the quadratic cost back in.
+TEST(Manifest, EditsManyDeclarationsInOnePass) {
+    const std::string declaration =
+        "      <dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>\n"
+        "      <dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">System</dpiAwareness>\n";
+    std::string many;
+    for (int i = 0; i < 20000; ++i)
+        many += declaration;
+    const std::string settingsEnd = "      <longPathAware";
+    std::string declarations = kRichManifest;
+    declarations.insert(declarations.find(settingsEnd), many);
+    std::string attributes = "<assembly manifestVersion=\"1.0\"";
+    for (int i = 0; i < 200000; ++i)
+        attributes += " a=''";
+    const struct {
+        const char* what;
+        std::string manifest;
+        bool edited;
+    } cases[] = {{"declarations", declarations, true}, {"attributes without end", attributes, false}};
+    for (const auto& c : cases) {
+        ManifestChanges changes;
+        changes.dpiAwareness = DpiAwareness::perMonitorV2;
+        std::string manifest = c.manifest, error;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(applyManifestChanges(manifest, changes, error), c.edited) << c.what << ": " << error;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
+        if (c.edited) {
+            // The same manifest as with one declaration: all of them gave way to the new pair.
+            std::string one = kRichManifest;
+            one.insert(one.find(settingsEnd), declaration);
+            EXPECT_EQ(manifest, applied(one, changes));
+            EXPECT_EQ(count(manifest, "<dpiAware "), 1u);
+            EXPECT_EQ(count(manifest, "<dpiAwareness "), 1u);
+        }
     }
 }
 

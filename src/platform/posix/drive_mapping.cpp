@@ -3,7 +3,10 @@
 #include "platform/posix/owned_handles.h"
 
 #include <algorithm>
+#include <climits>
 #include <dirent.h>
+#include <optional>
+#include <string_view>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -43,31 +46,53 @@ bool exists(const std::string& path) {
 }
 
 // The name in the folder that equals `name` without regard to ASCII case, as Windows and Wine
-// find names; `name` itself when there is none (or when it already exists as written).
-std::string nameInFolder(const std::string& folder, const std::string& name) {
-    if (name.find_first_of("*?") != std::string::npos || exists(folder + "/" + name))
+// find names (the name itself when it exists as written); none when the folder holds no such name.
+std::optional<std::string> nameInFolder(const std::string& folder, const std::string& name) {
+    if (exists(folder + "/" + name))
         return name;
     const OwnedDirectory directory(opendir(folder.empty() ? "/" : folder.c_str()));
     if (!directory)
-        return name;
+        return std::nullopt;
     while (const dirent* entry = readdir(directory.get()))
         if (strcasecmp(entry->d_name, name.c_str()) == 0)
-            return entry->d_name;
-    return name;
+            return std::string(entry->d_name);
+    return std::nullopt;
 }
 
-// <folder>/<rest>, each component of `rest` (separated by "/") as the folder spells it.
+// <folder>/<rest>, with `rest` (components separated by "/") resolved as Windows resolves a full
+// path before it touches a file: "." and empty components go, ".." takes the one before it away,
+// and at the drive's root stays there, so no path of the drive leaves its folder. Each component
+// is then spelt as the folder spells it, down to the first that is not there (nothing below it
+// is, and a path longer than the system takes names nothing): one lookup per existing folder,
+// however long the path.
 std::string resolvedBelow(std::string folder, const std::string& rest) {
-    std::size_t start = 0;
-    while (start <= rest.size()) {
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start <= rest.size();) {
         const std::size_t end = std::min(rest.find('/', start), rest.size());
-        const std::string name = rest.substr(start, end - start);
-        if (!name.empty())
-            folder += "/" + (name == "." || name == ".." ? name : nameInFolder(folder, name));
-        else if (end == rest.size() && !rest.empty())
-            folder += "/"; // a trailing separator stays
+        const std::string_view name = std::string_view(rest).substr(start, end - start);
+        if (name == "..") {
+            if (!names.empty())
+                names.pop_back();
+        } else if (!name.empty() && name != ".") {
+            names.emplace_back(name);
+        }
         start = end + 1;
     }
+    bool resolving = true;
+    for (std::string& name : names) {
+        resolving =
+            resolving && name.find_first_of("*?") == std::string::npos && folder.size() + 1 + name.size() < PATH_MAX;
+        if (resolving) {
+            const std::optional<std::string> found = nameInFolder(folder, name);
+            resolving = found.has_value();
+            if (found)
+                name = *found;
+        }
+        folder += '/';
+        folder += name;
+    }
+    if (!rest.empty() && rest.back() == '/')
+        folder += '/'; // a trailing separator stays
     return folder;
 }
 
@@ -118,8 +143,10 @@ std::string hostPath(const WideString& path) {
     if (!drive)
         return {};
     const std::string rest = toUtf8(replaceAll(path.substr(2), u'\\', u'/'));
-    if (drive->folder == u"/")
-        return resolvedBelow("", rest).insert(0, rest.empty() ? "/" : "");
+    if (drive->folder == u"/") {
+        const std::string below = resolvedBelow("", rest);
+        return below.empty() ? "/" : below;
+    }
     return resolvedBelow(toUtf8(drive->folder), rest);
 }
 
