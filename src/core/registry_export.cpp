@@ -298,7 +298,7 @@ std::optional<ExportedValue> ExportedKey::value(WideView name) const {
     if (entry == 0 || owner_->values_[entry - 1].dataLength == RegistryExport::none)
         return std::nullopt;
     const RegistryExport::Value& value = owner_->values_[entry - 1];
-    const auto data = owner_->data_.begin() + value.dataBegin;
+    const std::uint8_t* data = owner_->data_.data() + value.dataBegin;
     return ExportedValue{value.type, std::vector<std::uint8_t>(data, data + value.dataLength)};
 }
 

@@ -54,8 +54,9 @@ std::optional<WideString> RegistryKey::shortText(const WideString& name, std::si
     std::uint32_t type = 0;
     std::vector<std::uint8_t> systemData;
     const std::vector<std::uint8_t>* data = &systemData;
+    std::optional<ExportedValue> value;
     if (exported_) {
-        const ExportedValue* value = exported_->value(name);
+        value = exported_->value(name);
         if (!value || value->data.size() > limit)
             return std::nullopt;
         type = value->type;
