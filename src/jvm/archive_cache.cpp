@@ -133,24 +133,31 @@ std::vector<CacheFile> readArchiveFolder(const WideString& folder, const WideStr
     return files;
 }
 
-// Carries out the plan's changes of the folder; false (after the trace says why) when the launch
-// is to go without an archive after all.
-// `ownPartial` names this process's partial archive: where its VM writes, or a trial file.
-bool tidyArchiveFolder(const WideString& folder, const WideString& failures, const WideString& ownPartial,
-                       SharingMode mode, CachePlan& plan, WideString& written) {
+// Carries out the plan's changes of the folder: stale and broken files removed, a finished
+// archive renamed into place, failed attempts counted. False (after the trace says why) when the
+// archive to be mapped did not reach its place.
+bool tidyArchiveFolder(const WideString& folder, const WideString& failures, const CachePlan& plan) {
     for (const WideString& name : plan.remove)
         traced({platform::removeFile(folder + name) ? u"removed " : u"could not remove ", folder, name});
-    if (!plan.promote.empty()) {
-        if (!platform::replaceFile(folder + plan.promote, folder + plan.use)) {
-            nothingAdded(u"the finished archive " + folder + plan.promote + u" could not be renamed to " + plan.use);
-            return false;
-        }
-        traced({u"renamed the finished archive ", folder, plan.promote, u" to ", plan.use});
-    }
     if (plan.newFailures > 0) { // one byte an attempt: the file's size is the count
         platform::AppendingFile::open(failures).write(std::string(plan.newFailures, '.'));
         traced({u"an earlier launch left no archive: counted in ", failures});
     }
+    if (plan.promote.empty())
+        return true;
+    if (!platform::replaceFile(folder + plan.promote, folder + plan.use)) {
+        nothingAdded(u"the finished archive " + folder + plan.promote + u" could not be renamed to " + plan.use);
+        return false;
+    }
+    traced({u"renamed the finished archive ", folder, plan.promote, u" to ", plan.use});
+    return true;
+}
+
+// Where the VM is to write an archive as it ends, whether it can: a VM that cannot ends with an
+// error of its own in place of the application's exit code. `ownPartial` names this process's
+// partial archive: made here, where the VM writes; or a trial file, removed again.
+bool readyToWrite(const WideString& folder, const WideString& ownPartial, SharingMode mode, const CachePlan& plan,
+                  WideString& written) {
     const bool vmWrites =
         !plan.write.empty() || (mode == SharingMode::autoCreate && !platform::fileExists(folder + plan.use));
     if (!vmWrites)
@@ -159,7 +166,6 @@ bool tidyArchiveFolder(const WideString& folder, const WideString& failures, con
         nothingAdded(u"less than 256 MB free for the archive on the disk of " + folder);
         return false;
     }
-    // Whether the folder takes a new file now; the VM writes to it at the end, or it was a trial.
     if (!platform::createNewFile(ownPartial)) {
         nothingAdded(u"no new file can be made in " + folder);
         return false;
@@ -229,8 +235,17 @@ void addClassDataSharing(LaunchContext& context, const WideString& classPath) {
         }
         files = readArchiveFolder(folder, application);
     }
-    CachePlan plan = planCache(mode, application, keyText, platform::currentProcessId(), files);
-    StringList options = sharingOptions(mode, plan, folder);
+    const CachePlan plan = planCache(mode, application, keyText, platform::currentProcessId(), files);
+    if (explaining) {
+        for (const WideString& name : plan.remove)
+            traced({u"the launch would remove ", folder, name});
+        if (!plan.promote.empty())
+            traced({u"the launch would rename the finished archive ", folder, plan.promote, u" to ", plan.use});
+    } else if (!tidyArchiveFolder(folder, folder + cacheFileName({CacheFileKind::failures, application, keyText, 0}),
+                                  plan)) {
+        return;
+    }
+    const StringList options = sharingOptions(mode, plan, folder);
     if (options.empty()) {
         nothingAdded(plan.reason);
         return;
@@ -238,21 +253,14 @@ void addClassDataSharing(LaunchContext& context, const WideString& classPath) {
     for (const WideString& option : options)
         if (platform::fromAnsi(platform::toAnsi(option)) != option) {
             nothingAdded(u"the archive's path " + folder +
-                         u" holds characters that the VM's options cannot carry in "
-                         u"this system's code page");
+                         u" holds characters that the VM's options cannot carry in this system's code page");
             return;
         }
-    if (explaining) {
-        for (const WideString& name : plan.remove)
-            traced({u"the launch would remove ", folder, name});
-        if (!plan.promote.empty())
-            traced({u"the launch would rename the finished archive ", folder, plan.promote, u" to ", plan.use});
-    } else {
+    if (!explaining) {
         WideString written;
-        const WideString failures = folder + cacheFileName({CacheFileKind::failures, application, keyText, 0});
         const WideString ownPartial =
             folder + cacheFileName({CacheFileKind::partial, application, keyText, platform::currentProcessId()});
-        if (!tidyArchiveFolder(folder, failures, ownPartial, mode, plan, written))
+        if (!readyToWrite(folder, ownPartial, mode, plan, written))
             return;
         context.vm.archiveBeingWritten = written;
     }

@@ -28,6 +28,7 @@ constexpr const char16_t* unshareablePrefixes[] = {
     u"--limit-modules",
     u"--upgrade-module-path",
     u"-XX:-UseCompressedClassPointers",
+    u"-XX:ObjectAlignmentInBytes",
     u"-XX:VMOptionsFile",
     u"-XX:Flags",
 };

@@ -293,6 +293,48 @@ def test_the_vms_messages_about_the_archive_reach_neither_console_nor_error_file
     assert vm_messages(plain.stdout)  # which the check above would have seen
 
 
+# --- attempts that leave no archive ---------------------------------------------------------------
+
+def test_a_vm_that_never_starts_with_the_option_is_not_given_it_again(sharing):
+    # The VM given -XX:ArchiveClassesAtExit fails to start where it cannot load the runtime's base
+    # archive, and ends the process (exit code 1) before the launcher can say anything: the
+    # partial file it never wrote stays empty. Here a VM option of the vendor's that the VM refuses
+    # stands for such a cause.
+    app = sharing(vm="-Xmx0")
+    failed = app.launch("exit", "3")
+    assert failed.code == 255 and "Invalid maximum heap size" in failed.err
+    (partial,) = app.partials()
+    assert (app.folder / partial).stat().st_size == 0
+    after = app.launch("exit", "3")
+    assert after.code == 255
+    assert any(line.startswith("class data sharing: nothing added: earlier launches given "
+                               "-XX:ArchiveClassesAtExit") for line in after.trace), after.trace
+    assert not any("ArchiveClassesAtExit" in option for option in vm_options(after))
+    (failures,) = [name for name in app.files() if name.endswith(".failed")]
+    assert app.files() == [failures]
+
+
+def test_an_application_killed_before_it_ends_is_tried_again(sharing, tmp_path):
+    app = sharing()
+    running = app.start("wait", str(tmp_path / "never"))
+    try:
+        deadline = time.monotonic() + RUN_TIMEOUT
+        while time.monotonic() < deadline and not (app.partials() and
+                                                    (app.folder / app.partials()[0]).stat().st_size > 0):
+            time.sleep(0.05)
+        (partial,) = app.partials()
+        assert b"the VM started" in (app.folder / partial).read_bytes()
+    finally:
+        running.kill()
+        running.wait()
+    again = app.launch("exit", "3")
+    assert again.code == 3
+    assert any(line.startswith("class data sharing: an earlier launch left no archive") for line in again.trace)
+    assert partial not in app.files() and len(app.partials()) == 1
+    assert FROM_ARCHIVE in app.launch("exit", "3").out
+    assert len(app.files()) == 1  # the count of failed attempts goes once an archive is made
+
+
 # --- where the launch goes without an archive -----------------------------------------------------
 
 def folder_of_file(app):

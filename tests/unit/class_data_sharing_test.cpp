@@ -54,6 +54,7 @@ TEST(ClassDataSharing, OptionsThatLeaveSharingToTheVendorOrRuleItOut) {
         {{u"--upgrade-module-path=up"}, u"--upgrade-module-path=up"},
         {{u"-XX:-UseCompressedClassPointers"}, u"-XX:-UseCompressedClassPointers"},
         {{u"-XX:VMOptionsFile=more.txt"}, u"-XX:VMOptionsFile=more.txt"},
+        {{u"-XX:ObjectAlignmentInBytes=16"}, u"-XX:ObjectAlignmentInBytes=16"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(conflictingOption(c.options), c.conflict);
