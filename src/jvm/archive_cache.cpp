@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/instance_objects.h"
 #include "platform/locale.h"
+#include "platform/process.h"
 #include "platform/user_cache.h"
 #include "runtime/modern_runtimes.h"
 #include "shared/launch_context.h"
@@ -177,6 +178,40 @@ bool readyToWrite(const WideString& folder, const WideString& ownPartial, Sharin
     return true;
 }
 
+// The folder of the application's archives and the files of this application in it: made when
+// missing (unless the launch is only explained); false (after the trace says why) without one.
+bool archiveFolderOf(const LaunchContext& context, const WideString& executable, const WideString& application,
+                     bool explaining, WideString& folder, std::vector<CacheFile>& files) {
+    const PathStyle style = launcherPathStyle(context);
+    if (style != nativePathStyle) { // a Windows launcher explained elsewhere
+        folder = archiveFolder(u"%LOCALAPPDATA%\\", context.productName, context.productCode, executable, style);
+        traced({u"the archive folder is ", folder, u" of the user who starts the launcher (not looked at here)"});
+        return true;
+    }
+    WideString refusal;
+    const WideString root = platform::userCacheFolder(refusal);
+    if (root.empty()) {
+        nothingAdded(u"no cache folder: " + refusal);
+        return false;
+    }
+    folder = archiveFolder(root, context.productName, context.productCode, executable, style);
+    if (!explaining && !makeArchiveFolder(root, folder, style, refusal)) {
+        nothingAdded(u"no cache folder: " + refusal);
+        return false;
+    }
+    files = readArchiveFolder(folder, application);
+    return true;
+}
+
+void insertAfterClassPath(JvmOptionList& jvmOptions, const StringList& options) {
+    auto at = std::find_if(jvmOptions.begin(), jvmOptions.end(),
+                           [](const std::string& option) { return option.starts_with("-Djava.class.path="); });
+    if (at != jvmOptions.end())
+        ++at;
+    for (const WideString& option : options)
+        at = jvmOptions.insert(at, platform::toAnsi(option)) + 1;
+}
+
 } // namespace
 
 void addClassDataSharing(LaunchContext& context, const WideString& classPath) {
@@ -211,30 +246,19 @@ void addClassDataSharing(LaunchContext& context, const WideString& classPath) {
     }
     if (!gatherKey(context, classPath, key))
         return;
-    WideString executable;
-    getModulePath(context, executable);
+    // The class path's assembly read the launcher's path already (and said so if it could not).
+    WideString executable = context.launcherImage.path;
+    std::uint32_t error = 0;
+    if (executable.empty() && !platform::executablePath(executable, error)) {
+        nothingAdded(u"the launcher's own path cannot be had");
+        return;
+    }
     const WideString application = archiveApplicationName(executable, style);
     const WideString keyText = archiveKey(key);
-
     WideString folder;
     std::vector<CacheFile> files;
-    if (style != nativePathStyle) {
-        folder = archiveFolder(u"%LOCALAPPDATA%\\", context.productName, context.productCode, executable, style);
-        traced({u"the archive folder is ", folder, u" of the user who starts the launcher (not looked at here)"});
-    } else {
-        WideString refusal;
-        const WideString root = platform::userCacheFolder(refusal);
-        if (root.empty()) {
-            nothingAdded(u"no cache folder: " + refusal);
-            return;
-        }
-        folder = archiveFolder(root, context.productName, context.productCode, executable, style);
-        if (!explaining && !makeArchiveFolder(root, folder, style, refusal)) {
-            nothingAdded(u"no cache folder: " + refusal);
-            return;
-        }
-        files = readArchiveFolder(folder, application);
-    }
+    if (!archiveFolderOf(context, executable, application, explaining, folder, files))
+        return;
     const CachePlan plan = planCache(mode, application, keyText, platform::currentProcessId(), files);
     if (explaining) {
         for (const WideString& name : plan.remove)
@@ -265,12 +289,7 @@ void addClassDataSharing(LaunchContext& context, const WideString& classPath) {
         context.vm.archiveBeingWritten = written;
     }
 
-    auto at = std::find_if(context.vm.jvmOptions.begin(), context.vm.jvmOptions.end(),
-                           [](const std::string& option) { return option.starts_with("-Djava.class.path="); });
-    if (at != context.vm.jvmOptions.end())
-        ++at;
-    for (const WideString& option : options)
-        at = context.vm.jvmOptions.insert(at, platform::toAnsi(option)) + 1;
+    insertAfterClassPath(context.vm.jvmOptions, options);
     if (mode == SharingMode::autoCreate)
         traced({u"the VM maps ", folder, plan.use,
                 u", and makes or renews it as it ends when it is missing or no longer fits"});
