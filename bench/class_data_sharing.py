@@ -72,13 +72,13 @@ def write_launcher(folder: Path, launcher: Path, jdk: Path, sharing: bool) -> Pa
 
 
 def timed(watcher, command, environment, settle):
-    """(spawn to window, close to exit) in milliseconds."""
+    """(spawn to window, processor time to window, close to exit) in milliseconds."""
     completed = subprocess.run([str(watcher), "--settle", str(settle), "--title", "jEdit", "--", *command],
                                env=environment, capture_output=True, text=True, timeout=300)
     if completed.returncode != 0 or "status=0" not in completed.stdout:
         sys.exit(f"{command[0]} failed: {completed.stdout}{completed.stderr}")
     fields = dict(item.split("=") for item in completed.stdout.split())
-    return float(fields["spawn_to_window"]), float(fields["close_to_exit"])
+    return float(fields["spawn_to_window"]), float(fields["cpu_to_window"]), float(fields["close_to_exit"])
 
 
 def main():
@@ -113,18 +113,19 @@ def main():
             "plain": [str(plain), *arguments],
             "java": [str(jdk / "bin" / "java"), OPENS, "-cp", str(JEDIT), MAIN_CLASS, *arguments],
         }
-        times = {name: ([], []) for name in commands}
+        times = {name: ([], [], []) for name in commands}
         sizes = []
         for round_number in range(options.rounds + 1):  # round 0 is the warm-up
             for name, command in commands.items():
                 if name == "first":
                     shutil.rmtree(archives, ignore_errors=True)
-                window, close = timed(watcher, command, environment, options.settle)
+                window, processor, close = timed(watcher, command, environment, options.settle)
                 if name == "first":
                     sizes += [path.stat().st_size for path in archives.glob("*.part")]
                 if round_number > 0:
                     times[name][0].append(window)
-                    times[name][1].append(close)
+                    times[name][1].append(processor)
+                    times[name][2].append(close)
             if round_number > 0:
                 print(f"round {round_number}: " + "  ".join(f"{name} {times[name][0][-1]:.0f}" for name in commands),
                       flush=True)
@@ -141,18 +142,20 @@ def main():
         server.wait()
         shutil.rmtree(work, ignore_errors=True)
 
-    median = {name: (statistics.median(window), statistics.median(close)) for name, (window, close) in times.items()}
-    print(f"\n{options.rounds} rounds, medians in ms (jEdit {JEDIT}, {jdk}):")
-    print(f"{'':8}{'to window':>12}{'close to exit':>16}")
-    for name, (window, close) in median.items():
-        print(f"{name:8}{window:12.0f}{close:16.0f}")
-    print(f"\nshared / plain  {median['shared'][0] / median['plain'][0]:.2f}   (first window, archive mapped)")
-    print(f"first / plain   {median['first'][0] / median['plain'][0]:.2f}   (the launch that makes the archive)")
-    print(f"plain / java    {median['plain'][0] / median['java'][0]:.2f}")
+    median = {name: tuple(statistics.median(values) for values in figures) for name, figures in times.items()}
+    print(f"\n{options.rounds} rounds, medians in ms (jEdit {JEDIT}, {jdk}, load average "
+          f"{os.getloadavg()[0]:.1f}):")
+    print(f"{'':8}{'to window':>12}{'processor':>12}{'close to exit':>16}")
+    for name, (window, processor, close) in median.items():
+        print(f"{name:8}{window:12.0f}{processor:12.0f}{close:16.0f}")
+    for label, index in (("to window", 0), ("processor", 1)):
+        print(f"\n{label}: shared / plain {median['shared'][index] / median['plain'][index]:.2f} (archive mapped), "
+              f"first / plain {median['first'][index] / median['plain'][index]:.2f} (the launch that makes it), "
+              f"plain / java {median['plain'][index] / median['java'][index]:.2f}")
     print(f"per-round shared / plain: median "
           f"{statistics.median(s / p for s, p in zip(times['shared'][0], times['plain'][0])):.2f}")
     print(f"classes from the archive's top layer: {from_top}")
-    print(f"writing the archive adds {median['first'][1] - median['plain'][1]:.0f} ms at the first exit; "
+    print(f"writing the archive adds {median['first'][2] - median['plain'][2]:.0f} ms at the first exit; "
           f"archive size {statistics.median(sizes) / 2**20:.1f} MiB")
 
 

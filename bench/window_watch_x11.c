@@ -7,6 +7,8 @@
 
    Prints one line, in milliseconds:
      spawn_to_window  from just before the program was started (posix_spawn) to the window
+     cpu_to_window    the processor time (user and system, all threads) the program had used by
+                      then, which moves far less than the span when other work shares the machine
      close_to_exit    from the request to close to the program's end
      status           the program's exit status
    and exits with 0; 1 on a timeout (the program is killed) or a usage error. */
@@ -68,6 +70,26 @@ static void ask_to_close(Display* display, Window window) {
     XFlush(display);
 }
 
+/* The process's user and system time so far, from /proc/<pid>/stat, in milliseconds. */
+static double processor_ms(pid_t pid) {
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
+    FILE* file = fopen(path, "r");
+    if (!file)
+        return -1;
+    char text[4096];
+    const size_t length = fread(text, 1, sizeof text - 1, file);
+    fclose(file);
+    text[length] = '\0';
+    /* The fields after the command name (which may hold blanks) in parentheses: state is the 3rd
+       field, utime the 14th and stime the 15th. */
+    const char* rest = strrchr(text, ')');
+    unsigned long user = 0, system = 0;
+    if (!rest || sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+        return -1;
+    return (double)(user + system) * 1e3 / (double)sysconf(_SC_CLK_TCK);
+}
+
 static int usage(void) {
     fprintf(stderr, "usage: window_watch_x11 [--timeout MS] [--settle MS] --title TEXT -- PROGRAM [ARGUMENT...]\n");
     return 1;
@@ -103,7 +125,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Window window = 0;
-    double seen = 0;
+    double seen = 0, processor = 0;
     while (!window) {
         if (now_ms() - spawned > timeout) {
             kill(child, SIGKILL);
@@ -118,9 +140,10 @@ int main(int argc, char** argv) {
             XNextEvent(display, &event);
         }
         window = titled_window(display, root, title);
-        if (window)
+        if (window) {
             seen = now_ms();
-        else
+            processor = processor_ms(child);
+        } else
             usleep(1000);
     }
     usleep((useconds_t)settle * 1000);
@@ -140,8 +163,8 @@ int main(int argc, char** argv) {
         usleep(1000);
     }
     const double ended = now_ms();
-    printf("spawn_to_window=%.1f close_to_exit=%.1f status=%d\n", seen - spawned, ended - asked,
-           WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    printf("spawn_to_window=%.1f cpu_to_window=%.1f close_to_exit=%.1f status=%d\n", seen - spawned, processor,
+           ended - asked, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     XCloseDisplay(display);
     return 0;
 }
