@@ -118,6 +118,7 @@ bool readLaunchSettingsFrom(LaunchContext& context, const WideString& iniPath, c
     applyRuntimeSettings(context.runtimeFilter, runtimeValue(key::jvmSource), runtimeValue(key::vmProvider));
     context.runtimeFilter.searchModernRuntimes = isYes(runtimeValue(key::modernRuntimeSearch));
     context.runtimeFilter.acceptJavaHome = isYes(runtimeValue(key::useJavaHome));
+    context.vm.classDataSharing = isYes(runtimeValue(key::classDataSharing));
 
     const WideString mainClass = runtimeValue(key::mainClass);
     if (mainClass.empty()) {

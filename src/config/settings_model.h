@@ -34,6 +34,7 @@ inline constexpr char16_t systemPath[] = u"System Path";
 inline constexpr char16_t libraryPath[] = u"Library Path";
 inline constexpr char16_t virtualMachineParameters[] = u"Virtual Machine Parameters";
 inline constexpr char16_t downloadPage[] = u"Download Page";
+inline constexpr char16_t classDataSharing[] = u"Class Data Sharing";
 inline constexpr char16_t applicationType[] = u"Application Type";
 inline constexpr char16_t singleInstance[] = u"Single Instance";
 inline constexpr char16_t failureCheck[] = u"Failure Check";

@@ -40,6 +40,7 @@ constexpr SettingDefinition table[] = {
     {section::javaRuntimeEnvironment, key::libraryPath, S::store, K::pathList, {}},
     {section::javaRuntimeEnvironment, key::virtualMachineParameters, S::store, K::vmOptions, {}},
     {section::javaRuntimeEnvironment, key::downloadPage, S::store, K::text, {}},
+    {section::javaRuntimeEnvironment, key::classDataSharing, S::store, K::flag, {}},
 
     {section::application, key::applicationType, S::store, K::exactChoice, applicationTypeChoices},
     {section::application, key::singleInstance, S::store, K::exactChoice, singleInstanceChoices},

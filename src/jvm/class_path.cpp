@@ -4,6 +4,7 @@
 #include "config/settings_store.h"
 #include "config/split_text.h"
 #include "core/split_command_line.h"
+#include "jvm/archive_cache.h"
 #include "jvm/native_paths.h"
 #include "jvm/vm_parameters.h"
 #include "platform/environment.h"
@@ -116,6 +117,7 @@ bool assembleJvmOptions(LaunchContext& context) {
                        options);
     for (const WideString& option : options)
         context.vm.jvmOptions.push_back(platform::toAnsi(platform::expandEnvironmentStrings(option)));
+    addClassDataSharing(context, classPath);
 
     context.outputFile = expandedSetting(store, section::application, key::outputFile);
     context.errorFile = expandedSetting(store, section::application, key::errorFile);

@@ -1,5 +1,6 @@
 #include "jvm/java_host.h"
 
+#include "jvm/archive_cache.h"
 #include "jvm/main_class.h"
 #include "jvm/stream_redirection.h"
 #include "platform/instance_objects.h"
@@ -94,6 +95,7 @@ bool createJvm(LaunchContext& context) {
                                       reason ? ErrorReporter::loadMessage(reason) : WideString());
         return false;
     }
+    noteVmCreatedForArchive(context);
     redirectStandardStreams(context);
     return true;
 }

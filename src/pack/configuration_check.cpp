@@ -17,6 +17,7 @@
 #include "platform/locale.h"
 #include "platform/module.h"
 #include "platform/profile.h"
+#include "runtime/modern_runtimes.h"
 #include "runtime/runtime_layout.h"
 #include "shared/launcher_location.h"
 
@@ -78,6 +79,7 @@ class Checker {
         checkValues();
         checkMainAndClassPath();
         checkRuntimeSearch();
+        checkClassDataSharing();
         checkFiles();
         return std::move(findings_);
     }
@@ -652,6 +654,50 @@ class Checker {
                   none + ", and Minimum Version " + toUtf8(minimum.text) +
                       " excludes every runtime of the classic registry keys (Java 8 and older)",
                   "set Modern Runtime Search=Yes, or ship a private runtime in jre\\");
+    }
+
+    // "Class Data Sharing" where every runtime the launch can take is older than Java 13, which
+    // keeps no archive of an application's classes: the JRE Path's or the private runtime's
+    // version from its release file, else the Maximum Version the search admits.
+    void checkClassDataSharing() {
+        const Value sharing = value(section::javaRuntimeEnvironment, key::classDataSharing);
+        if (!isYes(sharing.text))
+            return;
+        const WideString jrePath = value(section::javaRuntimeEnvironment, key::jrePath).text;
+        std::optional<WideString> runtimeFolder;
+        if (!jrePath.empty()) {
+            if (!isFullPath(jrePath, launcherStyle()))
+                return;
+            runtimeFolder = localPath(jrePath + separatorOf(launcherStyle()));
+            if (!runtimeFolder)
+                return;
+        } else if (folderKnown()) {
+            if (const std::optional<WideString> privateFolder = privateRuntimeFolder())
+                if (!(runtimeFolder = localPath(*privateFolder)))
+                    return;
+        }
+        JavaVersion newest;
+        std::string which;
+        if (runtimeFolder) {
+            const std::optional<JavaVersion> version = readReleaseFile(*runtimeFolder).version;
+            if (!version)
+                return;
+            newest = *version;
+            which = "the runtime it takes is Java " + toUtf8(JavaVersion::toText(newest));
+        } else {
+            const Value maximum = value(section::javaRuntimeEnvironment, key::maximumVersion);
+            if (maximum.text.empty() || maximum.text == u"any" || !newest.parse(maximum.text, 65535))
+                return;
+            which = "its Maximum Version " + toUtf8(maximum.text) + " admits no runtime newer than Java 12";
+        }
+        JavaVersion first;
+        first.parse(u"13", 0);
+        if (JavaVersion::compare(newest, first) >= 0)
+            return;
+        addAt(Severity::warning, definition(section::javaRuntimeEnvironment, key::classDataSharing), sharing.origin,
+              which + ", and Java 12 and older keep no archive of an application's classes: the launcher adds "
+                      "nothing for it",
+              "remove Class Data Sharing, or admit Java 13 or later");
     }
 
     // --- files the settings name --------------------------------------------------------------

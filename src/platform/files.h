@@ -20,6 +20,7 @@ struct FileStamp {
     std::uint64_t lastWrite = 0; // in the system's own unit
     std::uint64_t size = 0;
     bool exists = false;
+    bool directory = false;
     bool operator==(const FileStamp&) const = default;
 };
 

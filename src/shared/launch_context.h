@@ -87,6 +87,8 @@ struct VmState {
     CreateJavaVMFunction createJavaVMEntry = nullptr;
     DefaultInitArgsFunction defaultInitArgsEntry = nullptr;
     JvmOptionList jvmOptions;
+    bool classDataSharing = false;  // "Class Data Sharing"
+    WideString archiveBeingWritten; // the partial archive this process's VM writes as it ends
     std::uint32_t javaThreadStackSize = 0;
     JavaVM* javaVM = nullptr;
     JNIEnv* jniEnv = nullptr;

@@ -449,6 +449,26 @@ TEST_F(ConfigurationCheck, WhatTheLaunchNeedsFromTheFolder) {
              .edit("Modern Runtime Search=Yes", "Use JAVA_HOME=Yes")
              .on(LauncherKind::linux),
          {}},
+        {"Class Data Sharing with Java 13 and later admitted",
+         Layout().edit("Modern Runtime Search=Yes\n", "Modern Runtime Search=Yes\nClass Data Sharing=Yes\n"),
+         {}},
+        {"Class Data Sharing where the search admits nothing newer than Java 12",
+         Layout()
+             .edit("Maximum Version=any", "Maximum Version=12")
+             .edit("Modern Runtime Search=Yes\n", "Modern Runtime Search=Yes\nClass Data Sharing=yes\n"),
+         {{W, JRE, u"Class Data Sharing", "admits no runtime newer than Java 12"}}},
+        {"Class Data Sharing with a private Java 11",
+         Layout()
+             .edit("Modern Runtime Search=Yes\n", "Class Data Sharing=Yes\n")
+             .withFiles({"lib/app.jar", "splash.bmp", "jre/bin/java.dll"})
+             .withContent("jre/release", "JAVA_VERSION=\"11.0.2\"\n"),
+         {{W, JRE, u"Class Data Sharing", "the runtime it takes is Java 11.0.2"}}},
+        {"Class Data Sharing with a private Java 17",
+         Layout()
+             .edit("Modern Runtime Search=Yes\n", "Class Data Sharing=Yes\n")
+             .withFiles({"lib/app.jar", "splash.bmp", "jre/bin/java.dll"})
+             .withContent("jre/release", "JAVA_VERSION=\"17.0.2\"\n"),
+         {}},
     };
     for (const auto& c : cases)
         expectFindings(c.what, check(c.layout), c.expected);

@@ -537,7 +537,7 @@ class WineHarness:
         return self.host_build / "tools" / name
 
     def launch(self, exe, args=None, cmdline=None, cwd=None, capture_output=False, pass_std=False,
-               watch=False, env=None, start_timeout=60):
+               watch=False, env=None, start_timeout=60, unset=()):
         """Starts a Windows program under the runner and returns once its Windows pid is known.
 
         The command line is the program's quoted Windows path followed by the quoted args, or
@@ -545,7 +545,8 @@ class WineHarness:
         it verbatim). It travels in a UTF-8 file, so no text is lost between Linux and Windows.
         `watch` records every top-level window the process ever owns (Launched.seen_windows).
         `capture_output` gives the process files as stdout and stderr (Launched.output).
-        `env` adds variables for this process (LANG, for instance, sets its locale)."""
+        `env` adds variables for this process (LANG, for instance, sets its locale); `unset` names
+        variables it starts without, such as those Wine sets from the user's profile."""
         # A str is the program's Windows path as it stands (on a drive that `drive` made, say).
         windows_exe = exe if isinstance(exe, str) else self.to_windows(exe)
         exe = Path(windows_exe.replace("\\", "/")) if isinstance(exe, str) else Path(exe)
@@ -567,6 +568,8 @@ class WineHarness:
                         "--stderr", self.to_windows(folder / "stderr.txt")]
         if watch:
             command.append("--watch")
+        for variable in unset:
+            command += ["--unset", variable]
         command.append(windows_exe)
         return Launched(self, command, self._environment(env), f"{exe.name} ({cmdline})", folder, start_timeout)
 

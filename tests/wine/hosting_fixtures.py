@@ -229,12 +229,12 @@ class HostingScene:
         text = self.log.read_bytes().decode("utf-8", "replace") if self.log.exists() else ""
         return parse_log(text[:text.rfind("\n") + 1])[1]
 
-    def run(self, exe, args=(), env=None, cwd=None, timeout=30, allow_fatal=False):
+    def run(self, exe, args=(), env=None, cwd=None, timeout=30, allow_fatal=False, unset=()):
         """Runs the launcher to its end, answering every message box with OK."""
         self.log.unlink(missing_ok=True)
         started = time.monotonic()
         launched = self.wine.launch(exe, args=list(args), cwd=cwd, watch=True, capture_output=True,
-                                    env={"VESK_STANDIN_LOG": self.win(self.log), **(env or {})})
+                                    env={"VESK_STANDIN_LOG": self.win(self.log), **(env or {})}, unset=unset)
         with launched:
             try:
                 boxes = launched.answer_message_boxes(timeout - (time.monotonic() - started))

@@ -29,7 +29,7 @@ FileStamp fileStamp(const WideString& path) {
         return {};
     return {static_cast<std::uint64_t>(status.st_mtim.tv_sec) * 1000000000u +
                 static_cast<std::uint64_t>(status.st_mtim.tv_nsec),
-            static_cast<std::uint64_t>(status.st_size), true};
+            static_cast<std::uint64_t>(status.st_size), true, S_ISDIR(status.st_mode)};
 }
 
 std::optional<std::string> readFileStart(const WideString& path, std::size_t limit) {

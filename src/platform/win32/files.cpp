@@ -27,7 +27,8 @@ FileStamp fileStamp(const WideString& path) {
         return {};
     const auto wide64 = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
     return {wide64(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime),
-            wide64(data.nFileSizeHigh, data.nFileSizeLow), true};
+            wide64(data.nFileSizeHigh, data.nFileSizeLow), true,
+            (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
 }
 
 std::optional<std::string> readFileStart(const WideString& path, std::size_t limit) {

@@ -1,5 +1,6 @@
 #include "java_world.h"
 
+#include "sharing.h"
 #include "standin_log.h"
 
 namespace standin {
@@ -362,6 +363,7 @@ void JavaWorld::describe(JavaThread& thread) {
 }
 
 void JavaWorld::exit(jint code) {
+    writeArchiveAtEnd(); // as HotSpot: before the exit hook
     LogLine(L"java", L"exit")
         .add(L"code", code)
         .add(L"hook", exitHook_ ? L"called" : L"none")

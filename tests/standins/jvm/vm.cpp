@@ -2,6 +2,7 @@
 
 #include "class_path.h"
 #include "java_text.h"
+#include "sharing.h"
 #include "vm_options.h"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ jint Vm::create(const JavaVMInitArgs* arguments, JavaVM** vm, void** env, LogRec
     record.add(L"exit_hook", exitHook ? L"yes" : L"no");
     if (!scenario.createWhenFile.empty())
         waitForFile(wide(scenario.createWhenFile));
-    const CreationVerdict verdict = judgeOptions(options);
+    const CreationVerdict verdict = judgeOptions(options, runtimeRelease());
     if (verdict.outcome != CreationVerdict::Outcome::created)
         record.add(L"rejected", fromAnsi(verdict.option.c_str()));
     if (verdict.outcome == CreationVerdict::Outcome::refused) {
@@ -91,6 +92,7 @@ jint Vm::create(const JavaVMInitArgs* arguments, JavaVM** vm, void** env, LogRec
         return finish(scenario.creationResult);
     Sleep(scenario.createDelayMilliseconds);
 
+    startSharing(options);
     world().start(scenario, ClassPath(options), exitHook);
     Entry& creator = addThread(L"main", false);
     state_ = State::created;
@@ -198,6 +200,7 @@ jint Vm::destroy() {
     }
     world().waitForNonDaemonThreads();
     waitForAttachedThreads();
+    writeArchiveAtEnd();
     const Guard lock(mutex_);
     state_ = State::destroyed;
     return JNI_OK;

@@ -39,6 +39,7 @@ constexpr std::string_view plainOptions[] = {
     "-Xshare:off",
     "-Xcheck:jni",
     "-Xlog:disable",
+    "-Xlog:cds*=off",
     "-esa",
     "-dsa",
     "-enablesystemassertions",
@@ -66,6 +67,15 @@ constexpr std::string_view assertionSwitches[] = {"-ea", "-da", "-enableassertio
 constexpr std::string_view moduleGrants[] = {"--add-opens=", "--add-exports=", "--add-reads="};
 // "-XX:" flags the stand-in knows: switches only, set with "+" or "-".
 constexpr std::string_view knownSwitches[] = {"UseSerialGC", "UseParallelGC", "UseG1GC"};
+// The class data sharing flags, each with the first release that knows it: a value flag
+// ("name=value") or a switch.
+struct ReleaseFlag {
+    std::string_view name;
+    int since;
+    bool isSwitch;
+};
+constexpr ReleaseFlag sharingFlags[] = {
+    {"SharedArchiveFile", 10, false}, {"ArchiveClassesAtExit", 13, false}, {"AutoCreateSharedArchive", 19, true}};
 
 bool startsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
@@ -134,6 +144,7 @@ struct Size {
 
 // The values that stand once every option is read, and the failures they lead to later.
 struct Settings {
+    int release = 17; // the runtime's release, which decides the flags it knows
     std::optional<Size> stack;
     std::optional<Size> maximumHeap;
     std::optional<Size> initialHeap;
@@ -178,8 +189,15 @@ std::optional<CreationVerdict> readSizeOption(std::string_view option, Settings&
     return std::nullopt;
 }
 
-std::optional<CreationVerdict> readFlag(std::string_view option) {
+std::optional<CreationVerdict> readFlag(std::string_view option, const Settings& settings) {
     const std::string_view body = option.substr(4);
+    for (const ReleaseFlag& flag : sharingFlags) {
+        const bool named = flag.isSwitch ? (body.size() == flag.name.size() + 1 && (body[0] == '+' || body[0] == '-') &&
+                                            body.substr(1) == flag.name)
+                                         : startsWith(body, std::string(flag.name) + "=");
+        if (named && settings.release >= flag.since)
+            return std::nullopt;
+    }
     if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
         if (isOneOf(body.substr(1), knownSwitches))
             return std::nullopt;
@@ -234,7 +252,7 @@ std::optional<CreationVerdict> readOption(std::string_view option, Settings& set
     if (startsWith(option, "-Xcheck"))
         return refused(JNI_EINVAL, option, "Unrecognized check option: " + std::string(option) + "\n");
     if (startsWith(option, "-XX:"))
-        return readFlag(option);
+        return readFlag(option, settings);
     if (startsWith(option, "-javaagent:") || startsWith(option, "-agentlib:") || startsWith(option, "-agentpath:")) {
         readAgent(option, settings);
         return std::nullopt;
@@ -248,8 +266,9 @@ bool tooSmall(const std::optional<Size>& size, std::uint64_t smallest) {
 
 } // namespace
 
-CreationVerdict judgeOptions(const std::vector<std::string>& options) {
+CreationVerdict judgeOptions(const std::vector<std::string>& options, int release) {
     Settings settings;
+    settings.release = release;
     for (const std::string& option : options)
         if (std::optional<CreationVerdict> verdict = readOption(option, settings))
             return *verdict;

@@ -27,7 +27,8 @@ struct CreationVerdict {
 
 // HotSpot's verdict on these options (in ANSI, as the launcher passes them): the first option it
 // cannot read refuses the creation; otherwise the values that stand (the last of each) are
-// checked in the order the VM initializes: the thread stack, the agents, the heap.
-CreationVerdict judgeOptions(const std::vector<std::string>& options);
+// checked in the order the VM initializes: the thread stack, the agents, the heap. `release` is
+// the runtime's feature release: the class data sharing flags exist from 10, 13 and 19 on.
+CreationVerdict judgeOptions(const std::vector<std::string>& options, int release = 17);
 
 } // namespace standin

@@ -7,6 +7,8 @@
 //     --std                  hand this runner's stdin/stdout/stderr to the child
 //     --stdout <file>        the child's stdout goes to this new file (likewise --stderr)
 //     --watch                report every top-level window the child ever owns
+//     --unset <name>         the child starts without this environment variable (Wine gives
+//                            every process the user profile's, whatever the Unix side says)
 //     --records <file>       write the records below to this new file instead of stdout (a
 //                            console child shares the runner's stdout, and would mix in)
 //
@@ -179,6 +181,8 @@ int wmain(int argc, wchar_t** argv) {
             output = file;
         } else if (option == L"--watch") {
             watch = true;
+        } else if (option == L"--unset" && next + 1 < argc) {
+            SetEnvironmentVariableW(argv[++next], nullptr); // the child inherits this environment
         } else {
             break;
         }
