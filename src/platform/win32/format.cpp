@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 
 namespace vesk::platform {
 
@@ -26,6 +27,25 @@ WideString formatText(const WideString& format, std::initializer_list<FormatValu
     if (length <= 0)
         return {};
     return fromWide(scratch, static_cast<std::size_t>(length));
+}
+
+// MinGW's own formatter: C99's rules (the length a longer text needs, "z", "ll") together with the
+// Microsoft runtimes' "I64", whichever the VM's build used; the system's runtime knows only part.
+std::string formatCText(const char* format, std::va_list arguments) {
+    char scratch[1024];
+    std::va_list again;
+    va_copy(again, arguments);
+    const int length = __mingw_vsnprintf(scratch, sizeof scratch, format, arguments);
+    std::string text;
+    if (length >= 0 && static_cast<std::size_t>(length) < sizeof scratch) {
+        text.assign(scratch, static_cast<std::size_t>(length));
+    } else if (length > 0) {
+        text.resize(static_cast<std::size_t>(length) + 1);
+        __mingw_vsnprintf(text.data(), text.size(), format, again);
+        text.resize(static_cast<std::size_t>(length));
+    }
+    va_end(again);
+    return text;
 }
 
 } // namespace vesk::platform
