@@ -1,5 +1,6 @@
 #include "platform/format.h"
 
+#include "core/c_format.h"
 #include "platform/win32/wide.h"
 
 #include <windows.h>
@@ -29,23 +30,28 @@ WideString formatText(const WideString& format, std::initializer_list<FormatValu
     return fromWide(scratch, static_cast<std::size_t>(length));
 }
 
-// MinGW's own formatter: C99's rules (the length a longer text needs, "z", "ll") together with the
-// Microsoft runtimes' "I64", whichever the VM's build used; the system's runtime knows only part.
+// The VM's formats are written for Microsoft's C runtimes. The system's runtime, imported anyway,
+// formats them once C99's length modifiers are written in its own terms. (MinGW's own formatter
+// reads them all, but would add a fifth to the launcher's size.)
 std::string formatCText(const char* format, std::va_list arguments) {
-    char scratch[1024];
-    std::va_list again;
-    va_copy(again, arguments);
-    const int length = __mingw_vsnprintf(scratch, sizeof scratch, format, arguments);
-    std::string text;
-    if (length >= 0 && static_cast<std::size_t>(length) < sizeof scratch) {
-        text.assign(scratch, static_cast<std::size_t>(length));
-    } else if (length > 0) {
-        text.resize(static_cast<std::size_t>(length) + 1);
-        __mingw_vsnprintf(text.data(), text.size(), format, again);
-        text.resize(static_cast<std::size_t>(length));
+    const std::string rewritten = withMicrosoftLengthModifiers(format);
+    // The system's formatter says only that a text did not fit: the room grows until it does, up
+    // to a bound no line of the VM's comes near.
+    constexpr std::size_t largest = 1 << 20;
+    std::string text(1024, '\0');
+    for (;;) {
+        std::va_list again;
+        va_copy(again, arguments);
+        const int length = _vsnprintf(text.data(), text.size(), rewritten.c_str(), again);
+        va_end(again);
+        if (length >= 0 && static_cast<std::size_t>(length) < text.size()) {
+            text.resize(static_cast<std::size_t>(length));
+            return text;
+        }
+        if (text.size() >= largest)
+            return text;
+        text.resize(text.size() * 2);
     }
-    va_end(again);
-    return text;
 }
 
 } // namespace vesk::platform
