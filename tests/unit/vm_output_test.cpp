@@ -1,5 +1,6 @@
 // The VM's own words: the output hook's forwarding and keeping, the bounded tail it keeps, and
 // the box's text of a failed creation.
+#include "core/c_format.h"
 #include "jvm/vm_output.h"
 #include "shared/error_reporter.h"
 #include "shared/launch_context.h"
@@ -137,6 +138,22 @@ TEST(VmOutput, KeepsTheLastBytesFromTheirFirstWholeLine) {
     const std::string shown = wholeLinesOf(tail, cut);
     EXPECT_EQ(shown.rfind("line ", 0), 0u);
     EXPECT_TRUE(shown.ends_with("\nline 1999\n"));
+}
+
+// The Windows launcher formats the VM's text with the system's runtime, which knows the Microsoft
+// length modifiers only: each of C99's becomes one of the same width.
+TEST(VmOutput, FormatsAreWrittenWithTheSystemRuntimesLengthModifiers) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Unrecognized VM option '%s'\n", "Unrecognized VM option '%s'\n"},
+        {"%zu KB, %td apart, %jd, %lld %llu", "%Iu KB, %Id apart, %I64d, %I64d %I64u"},
+        {"%hhd %hd %ld %I64x %Iu %I32d", "%hd %hd %ld %I64x %Iu %I32d"},
+        {"%-10.*s|%08.3f|%#llx|%+5zd", "%-10.*s|%08.3f|%#I64x|%+5Id"},
+        {"100%% of %zu%%, %%zu", "100%% of %Iu%%, %%zu"},
+        {"a lone %", "a lone %"},
+        {"", ""},
+    };
+    for (const auto& [format, expected] : cases)
+        EXPECT_EQ(withMicrosoftLengthModifiers(format), expected) << format;
 }
 
 TEST(VmOutput, TheVmsLinesFollowTheMessageAfterAnEmptyLine) {
