@@ -17,8 +17,9 @@ using FormatValue = std::variant<WideString, std::int32_t>;
 WideString formatText(const WideString& format, std::initializer_list<FormatValue> values);
 
 // 8-bit text formatted by the C rules from a format and arguments that another library hands
-// over (the VM's), whatever its length. Every length and conversion of C99 is read, and those of
-// Microsoft's runtimes (I, I32, I64) on Windows.
+// over (the VM's), whatever its length: by the C library on POSIX; on Windows by the system's
+// runtime, in the Microsoft dialect the VM's formats are written in, C99's length modifiers
+// included.
 std::string formatCText(const char* format, std::va_list arguments);
 
 } // namespace vesk::platform
