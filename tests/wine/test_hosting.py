@@ -5,6 +5,9 @@ exceptions go. The VM is the stand-in JVM library playing a Java world scripted 
 codes are those the host suite (tests/host) measures against a real JDK, from the tables both
 suites share (tests/shared/hosting_cases.py)."""
 
+import os
+import subprocess
+
 import pytest
 
 from hosting_fixtures import (APP_CLASS, DESCRIBE_HEADER, FAILED, cases, class_path_piece, empty_class, hexed,
@@ -204,6 +207,21 @@ def test_output_files_are_created_in_new_folders_and_truncated_on_each_launch(ho
     assert second.exit_code == 0
     assert out_file.read_text(encoding="utf-8") == OUT_LINE
     assert err_file.read_text(encoding="utf-8") == ERR_LINE
+
+
+def test_started_from_a_console_the_console_variant_prints_there(hosting):
+    exe = hosting.launcher(vm=scripted(out=OUT_LINE, err=ERR_LINE))
+    variant = exe.with_name("variant.exe")
+    built = subprocess.run([str(hosting.wine.host_build / "src" / "vesk-pack"), "build", str(exe), str(variant),
+                            "--console"], capture_output=True, timeout=60)
+    assert built.returncode == 0, built.stderr.decode("utf-8", "replace")
+    os.replace(variant, exe)
+    # Started from the runner, a console program, without handles of its own: the application's
+    # output goes where the runner's own goes (a file the harness keeps). Wine hands a GUI child
+    # the same handles, where Windows gives it none, so only the console variant is run here.
+    with hosting.wine.launch(exe, env={"VESK_STANDIN_LOG": hosting.win(hosting.log)}) as app:
+        assert app.wait(timeout=30) == 0
+    assert app.console_output.decode("utf-8") == OUT_LINE
 
 
 def test_failed_output_file_is_reported_and_the_launch_goes_on(hosting):
