@@ -3,7 +3,9 @@
 #include "jvm/archive_cache.h"
 #include "jvm/main_class.h"
 #include "jvm/stream_redirection.h"
+#include "jvm/vm_output.h"
 #include "platform/instance_objects.h"
+#include "platform/locale.h"
 #include "platform/thread.h"
 #include "shared/error_reporter.h"
 #include "shared/launch_context.h"
@@ -16,12 +18,34 @@ namespace vesk {
 
 namespace {
 
-// Both hooks return at once: the VM goes on to end the process itself, with this code.
+// Message 203 with the reason, followed by what the VM wrote while it was being created. The
+// "Error File" is installed only once the VM exists: it gets the VM's words at its path, as the
+// stream would have had them, before the box waits for the user.
+void reportFailedCreation(LaunchContext& context, std::uint32_t reason) {
+    const std::string vmOutput = creationOutputBytes(context.vm.creationOutput);
+    writeErrorFileNow(context, vmOutput);
+    const WideString message = ErrorReporter::formatMessage(ErrorReporter::loadMessage(msgJniException),
+                                                            ErrorReporter::loadMessage(msgCreateVmFailed),
+                                                            reason ? ErrorReporter::loadMessage(reason) : WideString());
+    ErrorReporter::showErrorWithVmOutput(context.ownerWindow, message, platform::fromAnsi(vmOutput));
+}
+
+// Returns at once: the VM goes on to end the process itself, with this code.
 void JNICALL vmExitHook(jint code) {
     trace::line({u"exit code ", decimalText(code), u" (the application called System.exit)"});
     platform::recordExitCode(code);
 }
-void JNICALL vmAbortHook() {}
+
+// A VM that fails for good while it is being created (a heap it cannot reserve, say) reports on
+// its output and ends the process through this hook instead of returning a result: the failure
+// is reported as one without a reason of its own, JNI_ERR's, before the VM goes on to end the
+// process. Once the VM exists, the hook returns at once.
+void JNICALL vmAbortHook() {
+    if (LaunchContext* context = endCreationCapture()) {
+        trace::line({u"the VM ended the process while it was being created"});
+        reportFailedCreation(*context, creationFailureReason(JNI_ERR));
+    }
+}
 
 // The JNI 1.1 default arguments record. Current jni.h files no longer declare it, but VMs still
 // fill its stack size when asked with version 1.1.
@@ -73,7 +97,10 @@ std::uint32_t creationFailureReason(jint result) {
 
 bool createJvm(LaunchContext& context) {
     std::vector<JavaVMOption> options;
-    options.reserve(context.vm.jvmOptions.size() + 2);
+    options.reserve(context.vm.jvmOptions.size() + 3);
+    // The VM reads its options in order and takes the hook from where it stands: first, so that
+    // what it says about every other option goes through it.
+    options.push_back(JavaVMOption{const_cast<char*>("vfprintf"), vmOutputHook()});
     for (std::string& option : context.vm.jvmOptions)
         options.push_back(JavaVMOption{option.data(), nullptr});
     options.push_back(JavaVMOption{const_cast<char*>("abort"), reinterpret_cast<void*>(&vmAbortHook)});
@@ -85,14 +112,13 @@ bool createJvm(LaunchContext& context) {
     arguments.options = options.data();
     arguments.ignoreUnrecognized = JNI_FALSE;
 
+    beginCreationCapture(context);
     const jint result =
         context.vm.createJavaVMEntry(&context.vm.javaVM, reinterpret_cast<void**>(&context.vm.jniEnv), &arguments);
+    endCreationCapture();
     if (result != JNI_OK) {
         trace::line({u"VM creation failed: JNI result ", decimalText(result)});
-        const std::uint32_t reason = creationFailureReason(result);
-        ErrorReporter::showErrorWith2(context.ownerWindow, ErrorReporter::loadMessage(msgJniException),
-                                      ErrorReporter::loadMessage(msgCreateVmFailed),
-                                      reason ? ErrorReporter::loadMessage(reason) : WideString());
+        reportFailedCreation(context, creationFailureReason(result));
         return false;
     }
     noteVmCreatedForArchive(context);

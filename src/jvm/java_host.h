@@ -9,8 +9,9 @@ namespace vesk {
 
 struct LaunchContext;
 
-// Creates the VM from `jvmOptions` plus the "abort" and "exit" hooks, then redirects the
-// standard streams. False after message 203 with the reason of the VM's result code.
+// Creates the VM from the "vfprintf" hook, `jvmOptions` and the "abort" and "exit" hooks, then
+// redirects the standard streams. False after message 203 with the reason of the VM's result
+// code, followed by what the VM wrote meanwhile.
 bool createJvm(LaunchContext& context);
 
 // The reason text for a VM creation result: -1 to -6 have one, anything else is empty.

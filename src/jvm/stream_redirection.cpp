@@ -90,6 +90,13 @@ std::uint32_t createParentFolders(const WideString& path) {
     return 0;
 }
 
+void writeErrorFileNow(const LaunchContext& context, const std::string& vmOutput) {
+    if (context.errorFile.empty() || vmOutput.empty())
+        return;
+    createParentFolders(context.errorFile);
+    platform::writeNewFile(context.errorFile, vmOutput);
+}
+
 jobject newPrintStream(JNIEnv* env, jobject outputStream) {
     jclass printStreamClass = env->FindClass("java/io/PrintStream");
     if (!printStreamClass)

@@ -7,6 +7,7 @@
 #include <jni.h>
 
 #include <cstdint>
+#include <string>
 
 namespace vesk {
 
@@ -18,6 +19,11 @@ enum class StandardStream { output, error };
 void redirectStandardStreams(LaunchContext& context);
 
 bool redirectStream(LaunchContext& context, const WideString& path, StandardStream stream);
+
+// Before the VM exists, when it has failed to start: writes what it said to the "Error File"
+// (its folders made, the file emptied first) as System.err would have, when the setting names
+// one and there is something to write.
+void writeErrorFileNow(const LaunchContext& context, const std::string& vmOutput);
 
 // The folders above a file that may need creating, outermost first; the first component of the
 // path (a drive, a UNC share's server, the root) is never among them.

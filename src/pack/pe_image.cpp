@@ -118,6 +118,7 @@ bool readOptionalHeader(ByteCursor optional, PeImage& image, std::string& error)
     image.sizeOfImage = optional.seek(kSizeOfImageField).u32();
     image.sizeOfHeaders = optional.seek(kSizeOfHeadersField).u32();
     image.checksum = optional.seek(kCheckSumField).u32();
+    image.subsystem = optional.seek(kSubsystemField).u16();
     if (!isPowerOfTwo(image.fileAlignment) || !isPowerOfTwo(image.sectionAlignment) ||
         image.fileAlignment > image.sectionAlignment)
         return fail(error, "damaged PE image (invalid section or file alignment)");
@@ -250,6 +251,9 @@ void PeHeaderWriter::setSizeOfImage(std::uint32_t size) {
     writeU32(file_, image_.optionalHeaderOffset + kSizeOfImageField, size);
 }
 void PeHeaderWriter::setChecksum(std::uint32_t checksum) { writeU32(file_, image_.checksumOffset(), checksum); }
+void PeHeaderWriter::setSubsystem(std::uint16_t subsystem) {
+    writeU16(file_, image_.optionalHeaderOffset + kSubsystemField, subsystem);
+}
 
 void PeHeaderWriter::setDirectory(std::size_t index, DataDirectory entry) {
     const std::size_t at = image_.dataDirectoryOffset + index * kDirectoryEntrySize;
@@ -272,6 +276,14 @@ void PeHeaderWriter::setSectionHeader(std::size_t index, const SectionHeader& se
                 file_.begin() + static_cast<std::ptrdiff_t>(at));
     setSectionPlacement(index, section);
     writeU32(file_, at + kCharacteristicsField, section.characteristics);
+}
+
+bool setPeSubsystem(Bytes& file, std::uint16_t subsystem, std::string& error) {
+    PeImage image;
+    if (!readPeImage(file, image, error))
+        return false;
+    PeHeaderWriter(file, image).setSubsystem(subsystem);
+    return true;
 }
 
 bool updatePeChecksum(Bytes& file, std::string& error) {

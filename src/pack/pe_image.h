@@ -19,7 +19,12 @@ inline constexpr std::size_t kSizeOfInitializedDataField = 8;
 inline constexpr std::size_t kEntryPointField = 16;
 inline constexpr std::size_t kSizeOfImageField = 56;
 inline constexpr std::size_t kCheckSumField = 64;
+inline constexpr std::size_t kSubsystemField = 68;
 inline constexpr std::size_t kSectionHeaderSize = 40;
+
+// The subsystems a launcher is built for: a window of its own, or a console.
+inline constexpr std::uint16_t kGuiSubsystem = 2;
+inline constexpr std::uint16_t kConsoleSubsystem = 3;
 
 struct SectionHeader {
     std::string name;
@@ -50,6 +55,7 @@ struct PeImage {
     std::uint32_t sizeOfImage = 0;
     std::uint32_t sizeOfHeaders = 0;
     std::uint32_t checksum = 0;
+    std::uint16_t subsystem = 0;
     std::vector<SectionHeader> sections;
     std::vector<DataDirectory> directories;
     std::size_t dataDirectoryOffset = 0; // of directory 0
@@ -102,6 +108,7 @@ class PeHeaderWriter {
     void setSizeOfInitializedData(std::uint32_t size);
     void setSizeOfImage(std::uint32_t size);
     void setChecksum(std::uint32_t checksum);
+    void setSubsystem(std::uint16_t subsystem);
     void setDirectory(std::size_t index, DataDirectory entry);
     // The addresses and sizes of section table entry `index`: the rest of it is left as it is.
     void setSectionPlacement(std::size_t index, const SectionHeader& section);
@@ -112,6 +119,10 @@ class PeHeaderWriter {
     Bytes& file_;
     const PeImage& image_;
 };
+
+// Makes the image a program of that subsystem, as the image's header says it now (its checksum
+// is then out of date).
+bool setPeSubsystem(Bytes& file, std::uint16_t subsystem, std::string& error);
 
 // Recomputes and stores the header checksum: the last step of every change to an image.
 bool updatePeChecksum(Bytes& file, std::string& error);

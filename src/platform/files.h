@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vesk::platform {
@@ -61,6 +62,11 @@ class AppendingFile {
   private:
     OwnedHandle handle_;
 };
+
+// Creates the file, or empties the one there, and writes the bytes, as a Java program opens its
+// own output file (a link is followed; a new file gets the mode any new file gets). False when
+// it cannot be opened or written.
+bool writeNewFile(const WideString& path, std::string_view bytes);
 
 // A Windows drive and the folder of this machine that stands for it.
 struct DriveFolder {

@@ -4,6 +4,7 @@
 #include "core/java_version.h"
 #include "core/text.h"
 #include "platform/handle.h"
+#include "platform/sync.h"
 #include "shared/launcher_location.h"
 #include "shared/vm_type.h"
 
@@ -80,6 +81,15 @@ struct InstanceState {
     bool singleInstance = false;
 };
 
+// What the VM wrote while it was being created: the last of its bytes (in its code page), so
+// that a creation that fails can be reported in the VM's own words. Written by whichever VM
+// thread writes, under the lock.
+struct VmCreationOutput {
+    platform::Lock lock;
+    std::string tail;
+    bool cut = false; // earlier bytes were dropped
+};
+
 // The runtime chosen and the VM made from it.
 struct VmState {
     WideString jvmLibraryPath;
@@ -92,6 +102,7 @@ struct VmState {
     std::uint32_t javaThreadStackSize = 0;
     JavaVM* javaVM = nullptr;
     JNIEnv* jniEnv = nullptr;
+    VmCreationOutput creationOutput;
     platform::OwnedHandle mainStartedEvent;
 };
 

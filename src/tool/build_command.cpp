@@ -52,6 +52,10 @@ constexpr FixedText kBuildHelp =
     "  --key-text TEXT            the block's second-stage key (printable ASCII); by default a\n"
     "                             random one is made\n"
     "  --jar FILE                 appends the application's jar, for \"Embedded Jar\"\n"
+    "  --console                  a console program: started from a console, the application's\n"
+    "                             standard streams are that console, and every message box is\n"
+    "                             also written to standard error (by default the launcher's own\n"
+    "                             kind, a GUI program)\n"
     "\n"
     "Refused, with exit code 1 and nothing written: an input that is not a PE image or is\n"
     "truncated, has no resource section or a damaged one, is already signed (sign after build),\n"
@@ -72,6 +76,7 @@ const std::set<std::string> kBuildOptions = {"icon",          "file-version",  "
                                              "description",   "product-name",  "copyright",       "original-filename",
                                              "internal-name", "settings",      "upgrade-code",    "key-text",
                                              "jar",           "dpi-awareness", "execution-level"};
+const std::set<std::string> kBuildFlags = {"console"};
 
 int refuse(const std::string& message) {
     writeLine(Stream::error, "vesk-pack build: " + message);
@@ -215,7 +220,7 @@ void warnAboutLauncherNames(const pack::ResourceTree& tree) {
 int runBuild(const ToolArguments& arguments) {
     CommandOptions options;
     std::string error;
-    if (!parseCommandOptions(arguments, kBuildOptions, options, error))
+    if (!parseCommandOptions(arguments, kBuildOptions, options, error, kBuildFlags))
         return misuse(error);
     if (options.help) {
         writeFixedText(Stream::output, kBuildHelp);
@@ -300,6 +305,9 @@ int runBuild(const ToolArguments& arguments) {
         if (!pack::appendEmbeddedJar(image, jar, error))
             return refuse(options.value("jar") + ": " + error);
     }
+    // The system's loader reads the subsystem from the header alone: the same code runs as either.
+    if (options.has("console") && !pack::setPeSubsystem(image, pack::kConsoleSubsystem, error))
+        return refuse(error);
     // The checksum covers the whole file, the jar included: always the last change.
     if (!pack::updatePeChecksum(image, error))
         return refuse(error);

@@ -18,10 +18,10 @@ namespace {
 constexpr FixedText kShowHelp =
     "usage: vesk-pack show <file.exe> [--upgrade-code CODE]\n"
     "\n"
-    "Lists the executable's resources (type, name, language, size), its version information and\n"
-    "whether it holds a built-in settings block. With --upgrade-code (the INI file's \"Upgrade\n"
-    "Code\"), prints the block deciphered as the launcher deciphers it; exit code 1 when the code\n"
-    "does not unlock it.\n";
+    "Lists the executable's kind and subsystem (GUI or console), its resources (type, name,\n"
+    "language, size), its version information and whether it holds a built-in settings block.\n"
+    "With --upgrade-code (the INI file's \"Upgrade Code\"), prints the block deciphered as the\n"
+    "launcher deciphers it; exit code 1 when the code does not unlock it.\n";
 
 int refuse(const std::string& message) {
     writeLine(Stream::error, "vesk-pack show: " + message);
@@ -50,6 +50,17 @@ std::string machineName(std::uint16_t machine) {
     default: {
         return formatted("0x%04X", machine);
     }
+    }
+}
+
+std::string subsystemName(std::uint16_t subsystem) {
+    switch (subsystem) {
+    case pack::kGuiSubsystem:
+        return "GUI";
+    case pack::kConsoleSubsystem:
+        return "console";
+    default:
+        return std::to_string(subsystem);
     }
 }
 
@@ -124,6 +135,7 @@ int runShow(const ToolArguments& arguments) {
                                image.overlaySize(),
                                pack::carriesEmbeddedJar(file, image.imageEnd) ? " (an embedded jar)" : "",
                                certificate.size != 0 ? ", signed" : ""));
+    writeLine(Stream::output, "subsystem: " + subsystemName(image.subsystem));
     if (!hasResources)
         writeLine(Stream::output, "resources: none");
     else

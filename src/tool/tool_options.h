@@ -1,5 +1,5 @@
-// The options of a tool command: "--name value" or "--name=value", "--help", and positional
-// arguments.
+// The options of a tool command: "--name value" or "--name=value", flags ("--name" alone),
+// "--help", and positional arguments.
 #pragma once
 
 #include "tool/tool_commands.h"
@@ -13,15 +13,17 @@ namespace vesk::tool {
 struct CommandOptions {
     std::vector<std::string> positional;
     std::map<std::string, std::string> values;
+    std::set<std::string> flags;
     bool help = false;
 
-    bool has(const std::string& name) const { return values.count(name) != 0; }
+    bool has(const std::string& name) const { return values.count(name) != 0 || flags.count(name) != 0; }
     const std::string& value(const std::string& name) const { return values.at(name); }
 };
 
-// False with a message on an unknown option, a missing value or an option given twice.
+// False with a message on an unknown option, a missing value, a value given to a flag or an
+// option given twice. `flags` are the known options that take no value.
 inline bool parseCommandOptions(const ToolArguments& arguments, const std::set<std::string>& known,
-                                CommandOptions& options, std::string& error) {
+                                CommandOptions& options, std::string& error, const std::set<std::string>& flags = {}) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
@@ -34,6 +36,17 @@ inline bool parseCommandOptions(const ToolArguments& arguments, const std::set<s
         }
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        if (flags.count(name) != 0) {
+            if (equals != std::string::npos) {
+                error = "option --" + name + " takes no value";
+                return false;
+            }
+            if (!options.flags.insert(name).second) {
+                error = "option --" + name + " is given twice";
+                return false;
+            }
+            continue;
+        }
         if (known.count(name) == 0) {
             error = "unknown option --" + name;
             return false;

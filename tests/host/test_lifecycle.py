@@ -52,5 +52,7 @@ def test_vm_answers_each_option_as_the_table_says(scenario, host, option):
         assert (run.code, run.out, run.err) == (
             cases.FAILED, expected.stdout, expected.stderr + cases.creation_failed(expected.result))
     else:
-        # The VM's exit hook returns at once, so the VM itself ends the process: no launcher message.
-        assert (run.code, run.out, run.err) == (expected.code, expected.stdout, expected.stderr)
+        # The launcher's message from the VM's abort hook, after what the VM wrote; the VM then
+        # ends the process itself.
+        assert (run.code, run.out, run.err) == (expected.code, expected.stdout,
+                                                expected.stderr + cases.creation_failed(-1))

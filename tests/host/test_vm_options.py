@@ -32,6 +32,8 @@ def test_parameters_reach_the_vm_in_order_rewritten_and_expanded(scenario):
            .run(env={"VESK_E2E_HOME": "/home of vesk"}))
     assert run.code == 0, run.err
     assert fields(run.out, "option") == [
+        # The VM's output hook first, so that it speaks through it about every other option.
+        "vfprintf",
         "-Xmx" + memory_share(25),
         "-Dvesk.quoted=a b",
         "-Dvesk.home=/home of vesk",

@@ -33,6 +33,12 @@ def creation_failed(result):
     return f"JNI exception: failed to create the Java VM\nReason: {CREATION_REASONS[result]}.\n"
 
 
+def creation_failed_box(result, vm_said=""):
+    """The box of a failed creation: the message, then, after an empty line, what the VM wrote
+    while it was being created. A VM that ends the process meanwhile is reported as JNI_ERR."""
+    return creation_failed(result) + ("\n" + vm_said if vm_said else "")
+
+
 # --- what main receives --------------------------------------------------------------------------
 
 ARGUMENTS = {
@@ -96,7 +102,8 @@ class Refused:
 
 @dataclass(frozen=True)
 class EndsProcess:
-    """The VM reads the option, then ends the process while it initializes."""
+    """The VM reads the option, then ends the process while it initializes (through its abort
+    hook, in which the launcher reports the failure)."""
     code: int
     stdout: str
     stderr: str = ""
@@ -146,11 +153,14 @@ VM_OPTIONS = {
     "-Xcheck:foo": Refused(-6, "Unrecognized check option: -Xcheck:foo\n"),
     "-XX:NoSuch": Refused(-6, "Unrecognized VM option 'NoSuch'\n"),
     "-XX:+NoSuchFlagAtAll": Refused(-6, "Unrecognized VM option 'NoSuchFlagAtAll'\n"),
+    # Options of Java 8 that Java 17 no longer knows.
+    "-XX:MaxPermSize=256m": Refused(-6, "Unrecognized VM option 'MaxPermSize=256m'\n"),
+    "-XX:+UseConcMarkSweepGC": Refused(-6, "Unrecognized VM option 'UseConcMarkSweepGC'\n"),
     "-XX:UseSerialGC": Refused(-6, "Missing +/- setting for VM option 'UseSerialGC'\n"),
     # Read, then refused as the VM sets up its threads: JNI_ERR, the reason on standard output.
     "-Xss1k": Refused(-1, stdout=STACK_TOO_SMALL), "-Xss135k": Refused(-1, stdout=STACK_TOO_SMALL),
     "-Xss100": Refused(-1, stdout=STACK_TOO_SMALL),
-    # Read, then the VM ends the process with 1 while it initializes (its exit hook is called).
+    # Read, then the VM ends the process with 1 while it initializes (its abort hook is called).
     "-Xmx1k": EndsProcess(1, INITIALIZATION_FAILED + "Too small maximum heap\n"),
     "-Xmx2047k": EndsProcess(1, INITIALIZATION_FAILED + "Too small maximum heap\n"),
     "-Xms10": EndsProcess(1, INITIALIZATION_FAILED + "Too small initial heap\n"),

@@ -160,6 +160,8 @@ TEST_F(PackTool, RefusesWhatItCannotHonourAndWritesNothing) {
          1,
          "no application manifest"},
         {"option without value", launcher, {"--icon"}, 2, "needs a value"},
+        {"flag with a value", launcher, {"--console=yes"}, 2, "--console takes no value"},
+        {"flag twice", launcher, {"--console", "--console"}, 2, "--console is given twice"},
     };
     writeBytes(path("cut.ico"), Bytes(icon.begin(), icon.end() - 10));
     folder.write("latin1.ini", "[Application]\nCmd=caf\xE9\n");
@@ -268,6 +270,41 @@ TEST_F(PackTool, BuildsWhatShowReadsBackAndWarnsAboutUnreadSettings) {
     const ToolRun wrong = runTool({"show", output, "--upgrade-code", "{A-2}"});
     EXPECT_EQ(wrong.exitCode, 1);
     EXPECT_NE(wrong.output.find("does not unlock"), std::string::npos) << wrong.output;
+}
+
+// The console variant differs from the same build without it in the subsystem field and the
+// checksum alone, and show tells the two apart.
+TEST_F(PackTool, BuildsTheConsoleVariantByItsSubsystemAlone) {
+    // Of the same name, which the version information and the manifest take.
+    std::filesystem::create_directory(folder.path() / "gui");
+    const std::string gui = path("gui/app.exe");
+    ASSERT_EQ(runTool({"build", input, gui, "--icon", path("app.ico")}).exitCode, 0);
+    const ToolRun built = runTool({"build", input, output, "--console", "--icon", path("app.ico")});
+    ASSERT_EQ(built.exitCode, 0) << built.output;
+    EXPECT_EQ(readBytes(input), launcher);
+
+    const Bytes console = readBytes(output);
+    const Bytes window = readBytes(gui);
+    PeImage image;
+    std::string error;
+    ASSERT_TRUE(readPeImage(console, image, error)) << error;
+    EXPECT_EQ(image.subsystem, kConsoleSubsystem);
+    const std::size_t subsystem = image.optionalHeaderOffset + kSubsystemField;
+    const std::size_t checksum = image.optionalHeaderOffset + kCheckSumField;
+    EXPECT_EQ(readU32(console, checksum), peChecksum(console, checksum));
+    ASSERT_EQ(console.size(), window.size());
+    std::vector<std::size_t> differing;
+    for (std::size_t i = 0; i < console.size(); ++i)
+        if (console[i] != window[i] && (i < checksum || i >= checksum + 4))
+            differing.push_back(i);
+    EXPECT_EQ(differing, std::vector<std::size_t>{subsystem});
+    EXPECT_EQ(readU16(window, subsystem), kGuiSubsystem);
+
+    for (const auto& [file, line] : {std::pair{output, "subsystem: console\n"}, std::pair{input, "subsystem: GUI\n"}}) {
+        const ToolRun shown = runTool({"show", file}, false);
+        EXPECT_EQ(shown.exitCode, 0);
+        EXPECT_NE(shown.output.find(line), std::string::npos) << shown.output;
+    }
 }
 
 // A branded launcher names the product and its own file: no version string but the licence

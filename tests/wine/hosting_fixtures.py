@@ -52,12 +52,14 @@ def unhexed(hex_text):
 
 
 def scripted(scenario="returns", methods=None, create=None, exit_code=None, trace=None, out=None, err=None,
-             linger_ms=None, exit_when_file=None, secondary=None, secondary_hold=None, create_delay=None):
+             linger_ms=None, exit_when_file=None, secondary=None, secondary_hold=None, create_delay=None,
+             vm_err=None):
     """The "-Dstandin.*" VM parameters of a scripted world (see tests/standins/jvm/scenario.h).
     methods: {internal class name: entry points} for classes that have not just main.
     exit_when_file: the Windows path of a file whose creation makes a daemon thread that main
     leaves call System.exit(exit_code). secondary: what secondaryMainInt returns (a number, or
-    "code"); secondary_hold: the Windows path of a file that secondaryMain waits for."""
+    "code"); secondary_hold: the Windows path of a file that secondaryMain waits for. vm_err: what
+    the VM itself writes on its standard error as main begins."""
     options = [f"-Dstandin.scenario={scenario}"]
     for name, entry_points in (methods or {}).items():
         shown = name if name.isascii() else "0x" + hexed(name)
@@ -67,7 +69,7 @@ def scripted(scenario="returns", methods=None, create=None, exit_code=None, trac
         if value is not None:
             options.append(f"-Dstandin.{key}={value}")
     for key, text in (("trace", trace), ("out", out), ("err", err), ("exitWhenFile", exit_when_file),
-                      ("secondaryHold", secondary_hold)):
+                      ("secondaryHold", secondary_hold), ("vmErr", vm_err)):
         if text is not None:
             options.append(f"-Dstandin.{key}={hexed(text)}")
     return " ".join(options)

@@ -2,6 +2,7 @@
 message box a user sees, read from the real window by another process, and the exit code."""
 
 import shutil
+import subprocess
 
 import pytest
 
@@ -80,6 +81,26 @@ def test_missing_main_class_shows_one_box_then_fails(wine, launcher_image, ini_t
         assert app.wait(timeout=20) == FAILED
     # One box over the whole life of the process: nothing came after OK.
     assert [w["class"] for w in app.seen_windows if w["class"] == "#32770"] == ["#32770"]
+
+
+@pytest.mark.parametrize("console", [True, False], ids=["console variant", "GUI launcher"])
+def test_the_console_variant_also_writes_its_box_to_standard_error(wine, launcher_image, console):
+    # Built by the tool: the same launcher, with the console subsystem in its header or not.
+    exe = wine.scenario_dir("console") / "app.exe"
+    built = subprocess.run([str(wine.host_build / "src" / "vesk-pack"), "build", str(launcher_image), str(exe),
+                            *(["--console"] if console else [])], capture_output=True, timeout=60)
+    assert built.returncode == 0, built.stderr.decode("utf-8", "replace")
+
+    # No INI file beside it: no main class. Started with standard handles of its caller's.
+    with wine.launch(exe, watch=True, capture_output=True) as app:
+        # The box still shows, so that a console launcher started from the desktop does not vanish
+        # with its message.
+        assert_single_error_box(app, MAIN_CLASS_MISSING)
+        app.click(OK_ID)
+        assert app.wait(timeout=20) == FAILED
+    # A GUI launcher keeps its messages in boxes, whatever handles it was given.
+    assert app.output("stderr") == (MAIN_CLASS_MISSING.encode("ascii") + b"\n" if console else b"")
+    assert app.output("stdout") == b""
 
 
 def test_executable_path_without_a_dot_fails_silently(wine, launcher_image):

@@ -5,6 +5,9 @@ exceptions go. The VM is the stand-in JVM library playing a Java world scripted 
 codes are those the host suite (tests/host) measures against a real JDK, from the tables both
 suites share (tests/shared/hosting_cases.py)."""
 
+import os
+import subprocess
+
 import pytest
 
 from hosting_fixtures import (APP_CLASS, DESCRIBE_HEADER, FAILED, cases, class_path_piece, empty_class, hexed,
@@ -55,7 +58,9 @@ def test_launch_runs_on_a_java_thread_and_the_teardown_destroys_the_vm(hosting):
     creation = run.creation
     assert creation["thread"] != main_thread
     assert (creation["version"], creation["ignoreUnrecognized"], creation["exit_hook"]) == (str(0x00010002), "0", "yes")
-    assert run.options[-2:] == ["abort", "exit"]
+    assert (creation["abort_hook"], creation["output_hook"]) == ("yes", "yes")
+    # The output hook first, so that the VM speaks through it about every option; the other hooks last.
+    assert run.options[0] == "vfprintf" and run.options[-2:] == ["abort", "exit"]
     # main runs on the thread that created the VM; that thread leaves the VM afterwards, and the
     # main thread destroys the VM last, with every UTF-8 form it asked for released.
     (main,) = run.java("main")
@@ -123,14 +128,38 @@ def test_vm_answers_each_option_as_hotspot_does(hosting, option):
         assert (run.exit_code, run.boxes, run.stderr) == (0, [], "")
         assert len(run.java("main")) == 1
     elif isinstance(expected, cases.Refused):
-        assert run.boxes == [cases.creation_failed(expected.result)]
+        # The VM's words reach its streams through the launcher's output hook and follow the message.
+        assert run.boxes == [cases.creation_failed_box(expected.result, expected.stderr + expected.stdout)]
         assert (run.exit_code, run.stdout, run.stderr) == (FAILED, expected.stdout, expected.stderr)
         assert (run.creation["rejected"], run.creation["result"]) == (option, str(expected.result))
     else:
-        # The launcher's exit hook returns at once, so the VM itself ends the process: no message.
-        assert (run.exit_code, run.boxes, run.stdout, run.stderr) == (
-            expected.code, [], expected.stdout, expected.stderr)
-        assert run.java("exit")[0]["hook"] == "called"
+        # Reported from the VM's abort hook, which then returns: the VM ends the process itself.
+        assert run.boxes == [cases.creation_failed_box(-1, expected.stderr + expected.stdout)]
+        assert (run.exit_code, run.stdout, run.stderr) == (expected.code, expected.stdout, expected.stderr)
+        assert run.java("abort")[0]["hook"] == "called"
+
+
+def test_a_refused_option_is_reported_in_the_vms_words_in_the_trace_and_the_error_file(hosting):
+    option = "-XX:MaxPermSize=256m"
+    said = cases.VM_OPTIONS[option].stderr
+    err_file = hosting.folder / "logs" / "err.txt"
+    trace = hosting.folder / "decisions.txt"
+    exe = hosting.launcher(vm=f"{scripted()} {option}", application={"Error File": hosting.win(err_file)})
+    run = hosting.run(exe, env={"VESK_LOG": hosting.win(trace)})
+    box = cases.creation_failed_box(-6, said)
+    assert (run.exit_code, run.boxes, run.stderr) == (FAILED, [box], said)
+    # Java would open the file only once the VM exists: the launcher writes the VM's words there.
+    assert err_file.read_bytes() == said.encode("ascii")
+    assert f"error message: {box}" in trace.read_text(encoding="utf-8")
+
+
+def test_what_the_vm_writes_after_creation_reaches_standard_error_in_its_place(hosting):
+    # The VM's own line (as HotSpot's logging writes it, through the output hook) as main begins,
+    # then main's line on System.err, then the VM's header of the exception main throws, then its trace.
+    vm_line = "[0.012s][info][gc] Using Serial\n"
+    run = hosting.run(hosting.launcher(vm=scripted("throws", err=ERR_LINE, vm_err=vm_line, trace=TRACE)))
+    assert (run.exit_code, run.boxes, run.stdout) == (0, [], "")
+    assert run.stderr == vm_line + ERR_LINE + DESCRIBE_HEADER + TRACE
 
 
 @pytest.mark.parametrize("case", cases.CLASS_PATH_CASES)
@@ -178,6 +207,21 @@ def test_output_files_are_created_in_new_folders_and_truncated_on_each_launch(ho
     assert second.exit_code == 0
     assert out_file.read_text(encoding="utf-8") == OUT_LINE
     assert err_file.read_text(encoding="utf-8") == ERR_LINE
+
+
+def test_started_from_a_console_the_console_variant_prints_there(hosting):
+    exe = hosting.launcher(vm=scripted(out=OUT_LINE, err=ERR_LINE))
+    variant = exe.with_name("variant.exe")
+    built = subprocess.run([str(hosting.wine.host_build / "src" / "vesk-pack"), "build", str(exe), str(variant),
+                            "--console"], capture_output=True, timeout=60)
+    assert built.returncode == 0, built.stderr.decode("utf-8", "replace")
+    os.replace(variant, exe)
+    # Started from the runner, a console program, without handles of its own: the application's
+    # output goes where the runner's own goes (a file the harness keeps). Wine hands a GUI child
+    # the same handles, where Windows gives it none, so only the console variant is run here.
+    with hosting.wine.launch(exe, env={"VESK_STANDIN_LOG": hosting.win(hosting.log)}) as app:
+        assert app.wait(timeout=30) == 0
+    assert app.console_output.decode("utf-8") == OUT_LINE
 
 
 def test_failed_output_file_is_reported_and_the_launch_goes_on(hosting):

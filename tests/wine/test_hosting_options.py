@@ -150,10 +150,11 @@ def test_parameters_reach_the_vm_in_order_rewritten_and_expanded(hosting):
     run = hosting.run(hosting.launcher(vm=f"{scripted()} {parameters}"), env={"VESK_E2E_HOME": r"C:\home of vesk"})
     assert (run.exit_code, run.boxes) == (0, [])
     options = run.options
-    assert options[0].startswith("-Djava.class.path=")
+    assert options[0] == "vfprintf"  # the VM's output hook first: it speaks through it about the rest
+    assert options[1].startswith("-Djava.class.path=")
     standin_options = scripted().split(" ")
-    assert options[1:1 + len(standin_options)] == standin_options
-    assert options[1 + len(standin_options):] == [
+    assert options[2:2 + len(standin_options)] == standin_options
+    assert options[2 + len(standin_options):] == [
         "-Xms" + memory_share(int(run.creation["total_phys"]), 1, 64, 128),  # 1% stays below 64 MB
         "-Dvesk.quoted=a b",
         r"-Dvesk.home=C:\home of vesk",

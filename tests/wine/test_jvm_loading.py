@@ -60,12 +60,12 @@ def test_loaded_library_is_asked_for_a_vm(scene, wine, library_path):
     options = creation["option"] if isinstance(creation["option"], list) else [creation["option"]]
     assert creation["version"] == str(0x00010002)
     assert int(creation["nOptions"]) == len(options)
-    # The VM's own hooks come last, after every configured option.
-    assert options[-2:] == ["abort", "exit"]
+    # The VM's output hook comes first, its other hooks last, after every configured option.
+    assert options[0] == "vfprintf" and options[-2:] == ["abort", "exit"]
     if library_path:
         old_path = windows_variable(wine, "Path")
         # The current folder comes last: nothing planted beside a document comes before Path.
-        assert options[0] == (f"-Djava.library.path={library_path};{scene.win('app')}\\;{old_path};"
+        assert options[1] == (f"-Djava.library.path={library_path};{scene.win('app')}\\;{old_path};"
                               f"{scene.win('jre')}\\lib;.")
     else:
         assert not any(o.startswith("-Djava.library.path=") for o in options), options

@@ -63,5 +63,5 @@ def test_launcher_beyond_the_classic_path_limit_reads_all_its_settings(hosting, 
     run = Hosted(started.returncode, [], records, lines, "", "")
     assert run.exit_code == 0
     assert run.record("load")["module"] == hosting.win(hosting.runtime / "bin" / "client" / "jvm.dll")
-    assert run.options[0] == f"-Djava.class.path={hosting.win(folder / 'classes')}"
+    assert run.options[1] == f"-Djava.class.path={hosting.win(folder / 'classes')}"
     assert run.main_arguments == ["arg"]

@@ -118,6 +118,25 @@ WideString absolutePath(const WideString& path) {
     return result;
 }
 
+bool writeNewFile(const WideString& path, std::string_view bytes) {
+    const std::string file = hostPath(path);
+    if (file.empty())
+        return false;
+    OwnedDescriptor descriptor(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!descriptor)
+        return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(descriptor.get(), bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
 AppendingFile AppendingFile::open(const WideString& path) {
     AppendingFile file;
     // The file holds settings in the clear: a new one is the user's alone, and a link planted at

@@ -1,5 +1,7 @@
 #include "platform/format.h"
 
+#include <cstdio>
+
 namespace vesk::platform {
 
 namespace {
@@ -46,6 +48,23 @@ WideString formatText(const WideString& format, std::initializer_list<FormatValu
     if (out.size() > maximumLength)
         out.resize(maximumLength);
     return out;
+}
+
+std::string formatCText(const char* format, std::va_list arguments) {
+    char scratch[1024];
+    std::va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(scratch, sizeof scratch, format, arguments);
+    std::string text;
+    if (length >= 0 && static_cast<std::size_t>(length) < sizeof scratch) {
+        text.assign(scratch, static_cast<std::size_t>(length));
+    } else if (length > 0) {
+        text.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(text.data(), text.size(), format, again);
+        text.resize(static_cast<std::size_t>(length));
+    }
+    va_end(again);
+    return text;
 }
 
 } // namespace vesk::platform

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <new>
 
 namespace vesk::platform {
 
@@ -37,5 +38,15 @@ NativeHandle createNamedEvent(const WideString&) { return static_cast<KernelObje
 void signalEvent(NativeHandle event) { static_cast<Event*>(static_cast<KernelObject*>(event))->signal(); }
 
 void waitForEvent(NativeHandle event) { static_cast<Event*>(static_cast<KernelObject*>(event))->wait(); }
+
+static_assert(sizeof(std::mutex) <= 64 && alignof(std::mutex) <= alignof(void*), "a mutex fits the lock's room");
+
+Lock::Lock() { new (state_) std::mutex; }
+
+Lock::~Lock() { std::launder(reinterpret_cast<std::mutex*>(state_))->~mutex(); }
+
+void Lock::acquire() { std::launder(reinterpret_cast<std::mutex*>(state_))->lock(); }
+
+void Lock::release() { std::launder(reinterpret_cast<std::mutex*>(state_))->unlock(); }
 
 } // namespace vesk::platform

@@ -1,6 +1,6 @@
 #include "platform/ui.h"
 
-#include <cstdio>
+#include "platform/standard_streams.h"
 
 namespace vesk::platform {
 
@@ -8,12 +8,8 @@ void prepareWindowing() {}
 
 // The host has no message boxes: each box becomes its text on standard error, ended by one
 // line feed.
-void showErrorBox(WindowHandle, const WideString& text) {
-    std::string line = toUtf8(text);
-    if (line.empty() || line.back() != '\n')
-        line += '\n';
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
+void showErrorBox(WindowHandle, const WideString&, const WideString& consoleText) {
+    writeMessageToStandardError(consoleText);
 }
 
 } // namespace vesk::platform

@@ -87,6 +87,17 @@ WideString absolutePath(const WideString& path) {
     return length == 0 || length >= size ? path : fromWide(buffer.data(), length);
 }
 
+bool writeNewFile(const WideString& path, std::string_view bytes) {
+    // As the Java runtime opens a FileOutputStream: others may read and write it meanwhile.
+    const OwnedHandle file(validOrNull(CreateFileW(wide(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                   nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
+    if (!file)
+        return false;
+    DWORD written = 0;
+    return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
 AppendingFile AppendingFile::open(const WideString& path) {
     AppendingFile file;
     file.handle_.reset(validOrNull(CreateFileW(wide(path), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,

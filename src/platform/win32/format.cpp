@@ -1,10 +1,12 @@
 #include "platform/format.h"
 
+#include "core/c_format.h"
 #include "platform/win32/wide.h"
 
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 
 namespace vesk::platform {
 
@@ -26,6 +28,30 @@ WideString formatText(const WideString& format, std::initializer_list<FormatValu
     if (length <= 0)
         return {};
     return fromWide(scratch, static_cast<std::size_t>(length));
+}
+
+// The VM's formats are written for Microsoft's C runtimes. The system's runtime, imported anyway,
+// formats them once C99's length modifiers are written in its own terms. (MinGW's own formatter
+// reads them all, but would add a fifth to the launcher's size.)
+std::string formatCText(const char* format, std::va_list arguments) {
+    const std::string rewritten = withMicrosoftLengthModifiers(format);
+    // The system's formatter says only that a text did not fit: the room grows until it does, up
+    // to a bound no line of the VM's comes near.
+    constexpr std::size_t largest = 1 << 20;
+    std::string text(1024, '\0');
+    for (;;) {
+        std::va_list again;
+        va_copy(again, arguments);
+        const int length = _vsnprintf(text.data(), text.size(), rewritten.c_str(), again);
+        va_end(again);
+        if (length >= 0 && static_cast<std::size_t>(length) < text.size()) {
+            text.resize(static_cast<std::size_t>(length));
+            return text;
+        }
+        if (text.size() >= largest)
+            return text;
+        text.resize(text.size() * 2);
+    }
 }
 
 } // namespace vesk::platform

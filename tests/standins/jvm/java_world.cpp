@@ -30,6 +30,25 @@ std::wstring systemErrorText(DWORD error) {
     return text;
 }
 
+jint callHook(OutputHook hook, FILE* file, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const jint written = hook(file, format, arguments);
+    va_end(arguments);
+    return written;
+}
+
+// Java text in the ANSI code page, as the VM writes its own lines.
+std::string ansi(const JavaText& text) {
+    const std::wstring unicode = wide(text);
+    const int size =
+        WideCharToMultiByte(CP_ACP, 0, unicode.data(), static_cast<int>(unicode.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    WideCharToMultiByte(CP_ACP, 0, unicode.data(), static_cast<int>(unicode.size()), bytes.data(), size, nullptr,
+                        nullptr);
+    return bytes;
+}
+
 DWORD WINAPI lingeringThread(void* parameter) {
     Sleep(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(parameter)));
     LogLine(L"java", L"thread ended").add(L"name", L"linger").commit();
@@ -82,11 +101,24 @@ void waitForFile(const std::wstring& path) {
     FindCloseChangeNotification(changes);
 }
 
-void JavaWorld::start(const Scenario& scenario, ClassPath classPath, ExitHook exitHook) {
+void printAsVm(OutputHook hook, VmStream stream, const std::string& bytes) {
+    if (bytes.empty())
+        return;
+    if (hook) {
+        callHook(hook, stream == VmStream::output ? stdout : stderr, "%s", bytes.c_str());
+        return;
+    }
+    DWORD written = 0;
+    WriteFile(GetStdHandle(stream == VmStream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE), bytes.data(),
+              static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+void JavaWorld::start(const Scenario& scenario, ClassPath classPath, ExitHook exitHook, OutputHook outputHook) {
     const Guard lock(mutex_);
     scenario_ = scenario;
     classPath_ = std::move(classPath);
     exitHook_ = exitHook;
+    outputHook_ = outputHook;
     classes_.clear();
 
     addMethod(defineClass("java/lang/String"), "<init>", "([C)V", false, Behaviour::newString);
@@ -290,6 +322,7 @@ jvalue JavaWorld::runMain(JavaThread& thread, const Method& method, const std::v
         out = systemOut_;
         err = systemErr_;
     }
+    printAsVm(outputHook_, VmStream::error, ansi(scenario_.vmError));
     print(out, scenario_.printedOut);
     print(err, scenario_.printedErr);
     if (scenario_.lingerMilliseconds)
@@ -358,7 +391,9 @@ void JavaWorld::describe(JavaThread& thread) {
         const Guard lock(mutex_);
         err = systemErr_;
     }
-    nativeError_->write(utf8(u"Exception in thread \"" + javaText(thread.name) + u"\" "));
+    // HotSpot writes the header itself, through the output hook when it has one, and leaves the
+    // trace to System.err: their order is the launcher's to keep.
+    printAsVm(outputHook_, VmStream::error, ansi(u"Exception in thread \"" + javaText(thread.name) + u"\" "));
     print(err, thrown->trace);
 }
 

@@ -12,6 +12,8 @@
 #include <windows.h>
 
 #include "lock.h"
+#include <cstdarg>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
@@ -61,12 +63,21 @@ struct ClassInfo {
 
 using ExitHook = void(JNICALL*)(jint);
 using AbortHook = void(JNICALL*)();
+// The "vfprintf" hook: HotSpot writes all it prints itself through it, with the FILE of its own
+// C runtime's stream as the first argument.
+using OutputHook = jint(JNICALL*)(FILE*, const char*, va_list);
+
+enum class VmStream { output, error };
+
+// Writes bytes as HotSpot writes its own lines: through the output hook when one is given, naming
+// this library's C runtime's stdout or stderr; on the process's standard handle otherwise.
+void printAsVm(OutputHook hook, VmStream stream, const std::string& bytes);
 
 class JavaWorld {
   public:
     // The JDK's classes, the application's class path, and System.out and System.err over the
     // process's standard output and error as they are now.
-    void start(const Scenario& scenario, ClassPath classPath, ExitHook exitHook);
+    void start(const Scenario& scenario, ClassPath classPath, ExitHook exitHook, OutputHook outputHook);
     const Scenario& scenario() const { return scenario_; }
 
     // A class known already or found on the class path (loaded then, with the entry points the
@@ -107,6 +118,7 @@ class JavaWorld {
     Scenario scenario_;
     ClassPath classPath_;
     ExitHook exitHook_ = nullptr;
+    OutputHook outputHook_ = nullptr;
     std::map<std::string, ClassInfo> classes_;
     std::shared_ptr<OutputStream> nativeError_; // the VM's own standard error, never redirected
     std::shared_ptr<OutputStream> systemOut_;

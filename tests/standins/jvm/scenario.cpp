@@ -93,6 +93,8 @@ bool readSetting(std::string_view key, std::string_view value, Scenario& scenari
         return readHex(value, scenario.printedOut);
     if (key == "err")
         return readHex(value, scenario.printedErr);
+    if (key == "vmErr")
+        return readHex(value, scenario.vmError);
     if (key == "linger")
         return readNumber(value, scenario.lingerMilliseconds);
     if (key == "exitWhenFile")

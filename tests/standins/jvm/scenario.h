@@ -11,6 +11,9 @@
 //   -Dstandin.exit=<code>                     System.exit's code in "exits" and of "exitWhenFile"
 //   -Dstandin.trace=<hex>                     printStackTrace's text of what main throws in "throws"
 //   -Dstandin.out=<hex>, -Dstandin.err=<hex>  what main prints on System.out and System.err first
+//   -Dstandin.vmErr=<hex>                     what the VM itself writes on its standard error as
+//                                             main begins, before main prints (as HotSpot's
+//                                             logging does, through the output hook)
 //   -Dstandin.linger=<ms>                     main leaves a non-daemon thread running that long
 //   -Dstandin.exitWhenFile=<hex>              main leaves a daemon thread that calls System.exit
 //                                             once the file of this path exists, as an
@@ -59,6 +62,7 @@ struct Scenario {
     JavaText trace;
     JavaText printedOut;
     JavaText printedErr;
+    JavaText vmError;
     unsigned long lingerMilliseconds = 0;
     JavaText exitWhenFile;
     jint secondaryResult = 0;

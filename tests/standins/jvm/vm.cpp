@@ -10,16 +10,6 @@
 
 namespace standin {
 
-namespace {
-
-void writeTo(DWORD stream, const std::string& text) {
-    DWORD written = 0;
-    if (!text.empty())
-        WriteFile(GetStdHandle(stream), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-}
-
-} // namespace
-
 bool isSupportedVersion(jint version) {
     switch (version) {
     case JNI_VERSION_1_2:
@@ -59,33 +49,50 @@ jint Vm::create(const JavaVMInitArgs* arguments, JavaVM** vm, void** env, LogRec
     }
     std::vector<std::string> options;
     ExitHook exitHook = nullptr;
+    AbortHook abortHook = nullptr;
+    OutputHook outputHook = nullptr;
     for (jint i = 0; i < arguments->nOptions; ++i) {
         const JavaVMOption& option = arguments->options[i];
         options.emplace_back(option.optionString ? option.optionString : "");
         if (options.back() == "exit")
             exitHook = reinterpret_cast<ExitHook>(option.extraInfo);
+        else if (options.back() == "abort")
+            abortHook = reinterpret_cast<AbortHook>(option.extraInfo);
+        else if (options.back() == "vfprintf")
+            outputHook = reinterpret_cast<OutputHook>(option.extraInfo);
     }
     record.add(L"exit_hook", exitHook ? L"yes" : L"no");
+    record.add(L"abort_hook", abortHook ? L"yes" : L"no");
+    record.add(L"output_hook", outputHook ? L"yes" : L"no");
     if (!scenario.createWhenFile.empty())
         waitForFile(wide(scenario.createWhenFile));
     const CreationVerdict verdict = judgeOptions(options, runtimeRelease());
     if (verdict.outcome != CreationVerdict::Outcome::created)
         record.add(L"rejected", fromAnsi(verdict.option.c_str()));
+    // HotSpot reads its options in order, each "vfprintf" setting the hook: what it says about an
+    // option goes through the hook set before it, or to the process's own streams.
+    OutputHook reportHook = nullptr;
+    for (std::size_t i = 0; i < verdict.position && i < options.size(); ++i)
+        if (options[i] == "vfprintf")
+            reportHook = reinterpret_cast<OutputHook>(arguments->options[i].extraInfo);
     if (verdict.outcome == CreationVerdict::Outcome::refused) {
-        writeTo(STD_ERROR_HANDLE, verdict.errorText);
-        writeTo(STD_OUTPUT_HANDLE, verdict.outputText);
+        printAsVm(reportHook, VmStream::error, verdict.errorText);
+        printAsVm(reportHook, VmStream::output, verdict.outputText);
         return finish(verdict.result);
     }
     if (verdict.outcome == CreationVerdict::Outcome::endsProcess) {
         record.add(L"result", L"exit");
         record.commit();
-        // As HotSpot does when its initialization fails for good: the report, the exit hook, and
-        // the end of the process.
-        writeTo(STD_ERROR_HANDLE, verdict.errorText);
-        writeTo(STD_OUTPUT_HANDLE, verdict.outputText);
-        LogLine(L"java", L"exit").add(L"code", verdict.exitCode).add(L"hook", exitHook ? L"called" : L"none").commit();
-        if (exitHook)
-            exitHook(verdict.exitCode);
+        // As HotSpot does when its initialization fails for good: the report, the abort hook, and
+        // the end of the process with 1.
+        printAsVm(reportHook, VmStream::error, verdict.errorText);
+        printAsVm(reportHook, VmStream::output, verdict.outputText);
+        LogLine(L"java", L"abort")
+            .add(L"code", verdict.exitCode)
+            .add(L"hook", abortHook ? L"called" : L"none")
+            .commit();
+        if (abortHook)
+            abortHook();
         ExitProcess(static_cast<UINT>(verdict.exitCode));
     }
     if (scenario.creationResult != JNI_OK)
@@ -93,7 +100,7 @@ jint Vm::create(const JavaVMInitArgs* arguments, JavaVM** vm, void** env, LogRec
     Sleep(scenario.createDelayMilliseconds);
 
     startSharing(options);
-    world().start(scenario, ClassPath(options), exitHook);
+    world().start(scenario, ClassPath(options), exitHook, outputHook);
     Entry& creator = addThread(L"main", false);
     state_ = State::created;
     if (vm)

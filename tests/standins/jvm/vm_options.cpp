@@ -264,14 +264,8 @@ bool tooSmall(const std::optional<Size>& size, std::uint64_t smallest) {
     return size && size->bytes != 0 && size->bytes < smallest;
 }
 
-} // namespace
-
-CreationVerdict judgeOptions(const std::vector<std::string>& options, int release) {
-    Settings settings;
-    settings.release = release;
-    for (const std::string& option : options)
-        if (std::optional<CreationVerdict> verdict = readOption(option, settings))
-            return *verdict;
+// The failures that show once every option has been read, in the order the VM initializes.
+CreationVerdict judgeSettings(const Settings& settings) {
     // HotSpot counts the stack in whole KiB, rounded up.
     if (settings.stack && settings.stack->bytes != 0 && (settings.stack->bytes + kib - 1) / kib < smallestStackKib)
         return refused(JNI_ERR, settings.stack->option, {},
@@ -289,6 +283,22 @@ CreationVerdict judgeOptions(const std::vector<std::string>& options, int releas
     if (settings.bootLayerFailure)
         return *settings.bootLayerFailure;
     return CreationVerdict{};
+}
+
+} // namespace
+
+CreationVerdict judgeOptions(const std::vector<std::string>& options, int release) {
+    Settings settings;
+    settings.release = release;
+    for (std::size_t position = 0; position < options.size(); ++position) {
+        if (std::optional<CreationVerdict> verdict = readOption(options[position], settings)) {
+            verdict->position = position;
+            return *verdict;
+        }
+    }
+    CreationVerdict verdict = judgeSettings(settings);
+    verdict.position = options.size();
+    return verdict;
 }
 
 } // namespace standin

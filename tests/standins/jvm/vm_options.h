@@ -10,6 +10,7 @@
 
 #include <jni.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct CreationVerdict {
     std::string option;     // the option that decided it
     std::string errorText;  // what the VM writes on its standard error
     std::string outputText; // and on its standard output
+    // The place among the options of the one refused as it was read; their count for a verdict
+    // reached once all were read. The VM takes its output hook from where that option stands.
+    std::size_t position = 0;
 };
 
 // HotSpot's verdict on these options (in ANSI, as the launcher passes them): the first option it
