@@ -144,18 +144,26 @@ def memory_share(base, percentage, lower_mb=0, upper_mb=0, view=capped):
     return f"{size_kb}K"
 
 
-def test_parameters_reach_the_vm_in_order_rewritten_and_expanded(hosting):
+def memory_seen(run, wine):
+    """The total and available memory as the launcher under test reads them, and the view of them its
+    shares take: the i686 launcher the classic 32-bit counts, the x86-64 one the full figures."""
+    suffix, view = ("", capped) if wine.bits == 32 else ("_full", lambda count: count)
+    return int(run.creation["total_phys" + suffix]), int(run.creation["avail_virtual" + suffix]), view
+
+
+def test_parameters_reach_the_vm_in_order_rewritten_and_expanded(hosting, wine):
     parameters = ('  -Xms1:64:128p "-Dvesk.quoted=a b"  -Dvesk.home=%VESK_E2E_HOME% -Dvesk.literal="say""hi"'
                   ' -Xss2m -XX:+UseSerialGC')
     run = hosting.run(hosting.launcher(vm=f"{scripted()} {parameters}"), env={"VESK_E2E_HOME": r"C:\home of vesk"})
     assert (run.exit_code, run.boxes) == (0, [])
+    total, _, view = memory_seen(run, wine)
     options = run.options
     assert options[0] == "vfprintf"  # the VM's output hook first: it speaks through it about the rest
     assert options[1].startswith("-Djava.class.path=")
     standin_options = scripted().split(" ")
     assert options[2:2 + len(standin_options)] == standin_options
     assert options[2 + len(standin_options):] == [
-        "-Xms" + memory_share(int(run.creation["total_phys"]), 1, 64, 128),  # 1% stays below 64 MB
+        "-Xms" + memory_share(total, 1, 64, 128, view=view),  # one bound or the other, by the build
         "-Dvesk.quoted=a b",
         r"-Dvesk.home=C:\home of vesk",
         '-Dvesk.literal=say"hi"',  # a doubled closing quote keeps one quote
@@ -190,8 +198,7 @@ def test_memory_shares_follow_the_memory_the_process_sees(hosting, wine):
     # of a machine's memory above 4 GB is not half of 4 GB.
     run = hosting.run(hosting.launcher(vm=f"{scripted()} {' '.join(token for token, *_ in SHARES)}"))
     assert (run.exit_code, run.boxes) == (0, [])
-    suffix, view = ("", capped) if wine.bits == 32 else ("_full", lambda count: count)
-    total, available = int(run.creation["total_phys" + suffix]), int(run.creation["avail_virtual" + suffix])
+    total, available, view = memory_seen(run, wine)
     received = run.options[-2 - len(SHARES):-2]
     assert all(option.endswith("K") for option in received), received
     if shares_match(received, total, available, view):
