@@ -240,8 +240,8 @@ class Launched:
         if result.returncode != 0:
             self._read_records()
             state = f"exit code {self.exit_code}" if self.exit_code is not None else "still running"
-            raise AssertionError(f"{self.description}: no window to read ({state}): "
-                                 f"{result.stderr.decode('utf-8', 'replace').strip()}")
+            raise AssertionError(f"{self.description}: no window to read ({state}; automate ended with "
+                                 f"{result.returncode}): {result.stderr.decode('utf-8', 'replace').strip()}")
         return [Window.from_json(json.loads(line)) for line in result.stdout.decode("utf-8").splitlines() if line]
 
     def windows_once_shown(self, class_name, timeout=10):
@@ -312,7 +312,9 @@ class Launched:
             except AssertionError:
                 if not self.running:
                     break
-                raise
+                if time.monotonic() > deadline:
+                    raise
+                continue  # a loaded machine: the box is still being built, or the reader itself failed; look again
             for box in shown:
                 answered.add(box.handle)
                 if box.caption == RUNTIME_NOT_FOUND_CAPTION:

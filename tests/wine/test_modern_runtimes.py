@@ -280,8 +280,13 @@ def test_java_home_of_the_other_architecture_goes_to_the_pair_product(modern):
     env = {"JAVA_HOME": modern.win("home")}
     exe, pair = _pair_launcher(modern, {"Use JAVA_HOME": "Yes"}, {"Pair Return Code": "Yes"})
     outcome = modern.run(exe, pair_exit=7, env=env, end_at_load=True)
-    _assert_pair_started_alone(modern, outcome.records, outcome.pair_lines, pair)
-    assert (outcome.exit_code, outcome.boxes) == (7, [])
+    if modern.wine.bits == 32:
+        _assert_pair_started_alone(modern, outcome.records, outcome.pair_lines, pair)
+        assert (outcome.exit_code, outcome.boxes) == (7, [])
+    else:
+        # The x86-64 build has no second view to hand a 32-bit runtime to: it is passed over.
+        assert_no_runtime(outcome)
+        assert outcome.pair_lines == []
 
     alone = modern.launcher({"Java Runtime Environment": {"Use JAVA_HOME": "Yes"}}, folder="alone")
     assert_no_runtime(modern.run(alone, env=env, end_at_load=True))

@@ -170,6 +170,10 @@ def test_a_branded_launcher_carries_no_launcher_name(wine, tmp_path, tool, build
     manifest = wine.wine(wine.tool("strings"), "manifest", wine.to_windows(exe)).stdout.decode()
     assert "vesk" not in manifest.lower(), manifest
     assert 'name="Microsoft.Windows.Common-Controls"' in manifest
+    if build_name == "i686" and wine.bits != 32:
+        # The loader makes an x86 context only where 32-bit Windows programs can run.
+        pytest.skip(f"the activation context of the i686 launcher: this machine cannot run 32-bit code "
+                    f"({wine.no_32bit_reason})")
     context = json.loads(wine.wine(wine.tool("strings"), "actctx", wine.to_windows(exe)).stdout)
     assert context["identity"].startswith('Planner,'), context
     assert 'version="4.5.6.7"' in context["identity"], context
