@@ -1,5 +1,7 @@
 #include "core/registry_export.h"
 
+#include <algorithm>
+
 namespace vesk {
 
 namespace {
@@ -26,12 +28,15 @@ constexpr Hive hives[] = {
 
 WideView trimmed(WideView text) { return trimmedOf(text, isSpaceOrTab); }
 
-// Keys and values are kept by their names in upper case, the order in which the registry lists them.
+// Names compare, and subkeys are listed, by their ASCII letters in upper case, as the registry
+// does.
+char16_t folded(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+
+// The text with its ASCII letters in upper case: the forms of value data are written in either.
 WideString upperCase(WideView text) {
     WideString upper(text);
     for (char16_t& c : upper)
-        if (c >= u'a' && c <= u'z')
-            c = static_cast<char16_t>(c - u'a' + u'A');
+        c = folded(c);
     return upper;
 }
 
@@ -222,62 +227,242 @@ bool parseData(WideView text, bool unicodeFile, ExportedValue& value, bool& dele
     return true;
 }
 
+// The first name of a label ("Software" of "Software\JavaSoft").
+WideView firstName(WideView label) { return label.substr(0, label.find(u'\\')); }
+
+// Where the name that begins at `at` of a label ends: at the next "\" or the label's end.
+std::uint32_t nameEnd(WideView label, std::uint32_t at) {
+    const std::size_t separator = label.find(u'\\', at);
+    return static_cast<std::uint32_t>(separator == WideView::npos ? label.size() : separator);
+}
+
+// Finishes a hash: every bit of the input reaches every bit of the result.
+std::uint64_t mixed(std::uint64_t value) {
+    value ^= value >> 33;
+    value *= 0xFF51AFD7ED558CCDull;
+    value ^= value >> 33;
+    value *= 0xC4CEB9FE1A85EC53ull;
+    return value ^ (value >> 33);
+}
+
+// The slot of `slots` that holds the entry `matches` accepts, or the free one where it would go.
+template <typename Matches>
+std::size_t probe(const std::vector<std::uint32_t>& slots, std::uint64_t hash, Matches matches) {
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask)
+        if (slots[slot] == 0 || matches(slots[slot] - 1))
+            return slot;
+}
+
 } // namespace
 
-const ExportedKey* ExportedKey::subkey(WideView name) const {
-    const auto found = subkeys_.find(upperCase(name));
-    return found == subkeys_.end() ? nullptr : found->second.get();
+WideString ExportedKey::name() const {
+    const WideView label = owner_->label(node_).substr(0, end_);
+    const std::size_t separator = label.rfind(u'\\');
+    return WideString(separator == WideView::npos ? label : label.substr(separator + 1));
+}
+
+std::optional<ExportedKey> ExportedKey::subkey(WideView name) const {
+    const WideView label = owner_->label(node_);
+    if (end_ < label.size()) {
+        const std::uint32_t end = nameEnd(label, end_ + 1);
+        if (!equalsAsciiNoCase(label.substr(end_ + 1, end - end_ - 1), name))
+            return std::nullopt;
+        return ExportedKey(*owner_, node_, end);
+    }
+    const std::uint32_t child = owner_->children_.slots[owner_->childSlot(node_, name)];
+    if (child == 0)
+        return std::nullopt;
+    return ExportedKey(*owner_, child - 1, nameEnd(owner_->label(child - 1), 0));
 }
 
 StringList ExportedKey::subkeyNames() const {
+    const WideView label = owner_->label(node_);
+    if (end_ < label.size())
+        return {WideString(label.substr(end_ + 1, nameEnd(label, end_ + 1) - end_ - 1))};
     StringList names;
-    for (const auto& entry : subkeys_)
-        names.push_back(entry.second->name_);
+    for (std::uint32_t child = owner_->nodes_[node_].firstChild; child != RegistryExport::none;
+         child = owner_->nodes_[child].nextSibling)
+        names.emplace_back(firstName(owner_->label(child)));
+    std::sort(names.begin(), names.end(), [](const WideString& a, const WideString& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [](char16_t x, char16_t y) { return folded(x) < folded(y); });
+    });
     return names;
 }
 
-const ExportedValue* ExportedKey::value(WideView name) const {
-    const auto found = values_.find(upperCase(name));
-    return found == values_.end() ? nullptr : &found->second;
+std::optional<ExportedValue> ExportedKey::value(WideView name) const {
+    if (end_ < owner_->label(node_).size())
+        return std::nullopt; // a key within a node's label has no values
+    const std::uint32_t entry = owner_->valueIndex_.slots[owner_->valueSlot(node_, name)];
+    if (entry == 0 || owner_->values_[entry - 1].dataLength == RegistryExport::none)
+        return std::nullopt;
+    const RegistryExport::Value& value = owner_->values_[entry - 1];
+    const std::uint8_t* const data = owner_->data_.data() + value.dataBegin;
+    return ExportedValue{value.type, std::vector<std::uint8_t>(data, data + value.dataLength)};
 }
 
-ExportedKey* ExportedKey::addSubkey(const WideString& name) {
-    std::unique_ptr<ExportedKey>& slot = subkeys_[upperCase(name)];
-    if (!slot) {
-        slot = std::make_unique<ExportedKey>();
-        slot->name_ = name;
-    }
-    return slot.get();
+// The hash seed differs from run to run (the addresses of this object and of the code are
+// random), so that no file can be made to crowd its names into a few slots of the indexes.
+RegistryExport::RegistryExport()
+    : seed_(mixed(reinterpret_cast<std::uintptr_t>(this) ^ (reinterpret_cast<std::uintptr_t>(&hives) << 17))) {
+    nodes_.push_back(Node{none, 0, 0});
 }
 
-ExportedKey* RegistryExport::createKey(WideView path, std::string& error) {
-    const std::vector<WideView> parts = components(path);
-    const WideString hive = parts.empty() ? WideString() : hiveName(parts.front());
-    if (hive.empty()) {
-        error = "the key does not begin with a hive such as HKEY_LOCAL_MACHINE";
-        return nullptr;
+WideView RegistryExport::label(std::uint32_t node) const {
+    return storedName(nodes_[node].labelBegin, nodes_[node].labelLength);
+}
+
+WideView RegistryExport::storedName(std::uint32_t begin, std::uint32_t length) const {
+    return WideView(names_).substr(begin, length);
+}
+
+std::uint64_t RegistryExport::nameHash(std::uint32_t owner, WideView name) const {
+    std::uint64_t hash = seed_ ^ owner;
+    for (const char16_t c : name)
+        hash = (hash ^ folded(c)) * 0x100000001B3ull;
+    return mixed(hash);
+}
+
+std::size_t RegistryExport::childSlot(std::uint32_t parent, WideView name) const {
+    return probe(children_.slots, nameHash(parent, name), [&](std::uint32_t node) {
+        return nodes_[node].parent == parent && equalsAsciiNoCase(firstName(label(node)), name);
+    });
+}
+
+std::size_t RegistryExport::valueSlot(std::uint32_t node, WideView name) const {
+    return probe(valueIndex_.slots, nameHash(node, name), [&](std::uint32_t entry) {
+        const Value& value = values_[entry];
+        return value.node == node && equalsAsciiNoCase(storedName(value.nameBegin, value.nameLength), name);
+    });
+}
+
+// Puts the entry in its free slot; at half full, the table doubles and every entry moves to its
+// slot in the larger one.
+void RegistryExport::addToIndex(Index& index, std::size_t slot, std::size_t entry, bool ofNodes) {
+    index.slots[slot] = static_cast<std::uint32_t>(entry + 1);
+    if (++index.used * 2 <= index.slots.size())
+        return;
+    std::vector<std::uint32_t> old(index.slots.size() * 2, 0);
+    old.swap(index.slots);
+    for (const std::uint32_t held : old) {
+        if (held == 0)
+            continue;
+        const std::uint64_t hash = ofNodes ? nameHash(nodes_[held - 1].parent, firstName(label(held - 1)))
+                                           : nameHash(values_[held - 1].node, storedName(values_[held - 1].nameBegin,
+                                                                                         values_[held - 1].nameLength));
+        index.slots[probe(index.slots, hash, [](std::uint32_t) { return false; })] = held;
     }
-    if (parts.size() > maxKeyDepth) {
-        error = "the key is nested deeper than the registry allows";
-        return nullptr;
-    }
-    ExportedKey* key = roots_.addSubkey(hive);
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-        if (parts[i].size() > maxKeyNameLength) {
-            error = "a key name is longer than the registry allows";
-            return nullptr;
+}
+
+std::uint32_t RegistryExport::storeName(WideView name) {
+    const auto begin = static_cast<std::uint32_t>(names_.size());
+    names_ += name;
+    return begin;
+}
+
+// A new last child of `parent`, labelled with one name or several joined by "\".
+std::uint32_t RegistryExport::addNode(std::uint32_t parent, WideView labelText) {
+    const auto node = static_cast<std::uint32_t>(nodes_.size());
+    const std::size_t slot = childSlot(parent, firstName(labelText));
+    nodes_.push_back(Node{parent, storeName(labelText), static_cast<std::uint32_t>(labelText.size())});
+    Node& added = nodes_.back();
+    added.nextSibling = nodes_[parent].firstChild;
+    if (added.nextSibling != none)
+        nodes_[added.nextSibling].previousSibling = node;
+    nodes_[parent].firstChild = node;
+    addToIndex(children_, slot, node, true);
+    return node;
+}
+
+// Splits a node at the "\" at `at` of its label: a new node takes the names before it and the
+// node's place among its siblings; the node keeps the names after it, its subkeys and its values.
+// Returns the new node, the key of the names before.
+std::uint32_t RegistryExport::split(std::uint32_t node, std::uint32_t at) {
+    const auto upper = static_cast<std::uint32_t>(nodes_.size());
+    Node lower = nodes_[node];
+    nodes_.push_back(Node{lower.parent, lower.labelBegin, at, node, lower.previousSibling, lower.nextSibling});
+    if (lower.previousSibling != none)
+        nodes_[lower.previousSibling].nextSibling = upper;
+    else
+        nodes_[lower.parent].firstChild = upper;
+    if (lower.nextSibling != none)
+        nodes_[lower.nextSibling].previousSibling = upper;
+    // The upper part has the same first name and parent: it takes the node's slot as it stands.
+    std::vector<std::uint32_t>& slots = children_.slots;
+    slots[childSlot(lower.parent, firstName(label(node)))] = upper + 1;
+    lower.parent = upper;
+    lower.labelBegin += at + 1;
+    lower.labelLength -= at + 1;
+    lower.previousSibling = lower.nextSibling = none;
+    nodes_[node] = lower;
+    addToIndex(children_, childSlot(upper, firstName(label(node))), node, true);
+    return upper;
+}
+
+// The node whose label ends with the last of the names (the hive's full name first), made with
+// every key of the path that was not there yet.
+std::uint32_t RegistryExport::createKey(const std::vector<WideView>& names) {
+    std::uint32_t node = 0;
+    std::size_t next = 0;
+    while (next < names.size()) {
+        const std::uint32_t child = children_.slots[childSlot(node, names[next])];
+        if (child == 0) {
+            WideString rest(names[next]);
+            for (std::size_t i = next + 1; i < names.size(); ++i)
+                rest.append(u"\\").append(names[i]);
+            return addNode(node, rest);
         }
-        key = key->addSubkey(WideString(parts[i]));
+        // Down the child's label as far as its names are the path's.
+        node = child - 1;
+        const WideView labelText = label(node);
+        std::uint32_t end = nameEnd(labelText, 0);
+        for (++next; end < labelText.size() && next < names.size(); ++next) {
+            const std::uint32_t following = nameEnd(labelText, end + 1);
+            if (!equalsAsciiNoCase(labelText.substr(end + 1, following - end - 1), names[next]))
+                break;
+            end = following;
+        }
+        if (end < labelText.size())
+            node = split(node, end);
     }
-    return key;
+    return node;
 }
 
-const ExportedKey* RegistryExport::find(WideView path) const {
-    const std::vector<WideView> parts = components(path);
+void RegistryExport::setValue(std::uint32_t node, WideView name, std::uint32_t type,
+                              const std::vector<std::uint8_t>& data) {
+    const std::size_t slot = valueSlot(node, name);
+    const auto dataBegin = static_cast<std::uint32_t>(data_.size());
+    data_.insert(data_.end(), data.begin(), data.end());
+    const auto dataLength = static_cast<std::uint32_t>(data.size());
+    if (valueIndex_.slots[slot] != 0) { // a value named again: its last data stands
+        Value& value = values_[valueIndex_.slots[slot] - 1];
+        value.type = type;
+        value.dataBegin = dataBegin;
+        value.dataLength = dataLength;
+        return;
+    }
+    values_.push_back(
+        Value{node, storeName(name), static_cast<std::uint32_t>(name.size()), type, dataBegin, dataLength});
+    addToIndex(valueIndex_, slot, values_.size() - 1, false);
+}
+
+void RegistryExport::deleteValue(std::uint32_t node, WideView name) {
+    const std::uint32_t entry = valueIndex_.slots[valueSlot(node, name)];
+    if (entry != 0)
+        values_[entry - 1].dataLength = none;
+}
+
+std::optional<ExportedKey> RegistryExport::find(WideView path) const {
+    std::vector<WideView> parts = components(path);
     if (parts.empty())
-        return nullptr;
-    const ExportedKey* key = roots_.subkey(hiveName(parts.front()));
-    for (std::size_t i = 1; key && i < parts.size(); ++i)
+        return std::nullopt;
+    const WideString hive = hiveName(parts.front());
+    if (hive.empty())
+        return std::nullopt;
+    parts.front() = hive;
+    std::optional<ExportedKey> key = ExportedKey(*this, 0, 0);
+    for (std::size_t i = 0; key && i < parts.size(); ++i)
         key = key->subkey(parts[i]);
     return key;
 }
@@ -288,6 +473,12 @@ bool RegistryExport::add(std::string_view bytes, std::string& error) {
         return false;
     }
     const WideString text = decode(bytes);
+    // The arrays are indexed with 32 bits: their growth is bounded by the text (value data by
+    // twice its size, as UTF-16, with each value's terminating zero).
+    if (names_.size() + text.size() >= none || data_.size() + 3 * text.size() >= none) {
+        error = "the exports together are larger than can be read";
+        return false;
+    }
     WideView rest = text;
     std::size_t lineNumber = 0;
     const auto nextLine = [&rest, &lineNumber]() {
@@ -305,7 +496,7 @@ bool RegistryExport::add(std::string_view bytes, std::string& error) {
 
     bool unicodeFile = false;
     bool headerSeen = false;
-    ExportedKey* key = nullptr;
+    std::uint32_t key = none;
     bool inDeletedKey = false;
     while (!rest.empty()) {
         const std::size_t firstLine = lineNumber + 1;
@@ -335,21 +526,32 @@ bool RegistryExport::add(std::string_view bytes, std::string& error) {
             }
             const WideView path = WideView(line).substr(1, line.size() - 2);
             inDeletedKey = !path.empty() && path.front() == u'-';
-            key = nullptr;
+            key = none;
             if (inDeletedKey)
                 continue;
-            std::string why;
-            key = createKey(path, why);
-            if (!key) {
-                error = lineError(firstLine, why);
+            std::vector<WideView> names = components(path);
+            const WideString hive = names.empty() ? WideString() : hiveName(names.front());
+            if (hive.empty()) {
+                error = lineError(firstLine, "the key does not begin with a hive such as HKEY_LOCAL_MACHINE");
                 return false;
             }
+            if (names.size() > maxKeyDepth) {
+                error = lineError(firstLine, "the key is nested deeper than the registry allows");
+                return false;
+            }
+            if (std::any_of(names.begin() + 1, names.end(),
+                            [](WideView name) { return name.size() > maxKeyNameLength; })) {
+                error = lineError(firstLine, "a key name is longer than the registry allows");
+                return false;
+            }
+            names.front() = hive;
+            key = createKey(names);
             ++keyCount_;
             continue;
         }
         if (inDeletedKey)
             continue;
-        if (!key) {
+        if (key == none) {
             error = lineError(firstLine, "a value before the first key");
             return false;
         }
@@ -373,9 +575,9 @@ bool RegistryExport::add(std::string_view bytes, std::string& error) {
             return false;
         }
         if (deleted)
-            key->values_.erase(upperCase(name));
+            deleteValue(key, name);
         else
-            key->values_[upperCase(name)] = std::move(value);
+            setValue(key, name, value.type, value.data);
     }
     if (!headerSeen) {
         error = "empty: not a registry export";

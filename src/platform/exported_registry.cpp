@@ -39,10 +39,10 @@ StringList RegistryKey::subkeyNames() const { return exported_ ? exported_->subk
 std::optional<std::vector<std::uint8_t>> RegistryKey::valueData(const WideString& name) const {
     if (!exported_)
         return systemValueData(name);
-    const ExportedValue* value = exported_->value(name);
+    std::optional<ExportedValue> value = exported_->value(name);
     if (!value || value->data.empty())
         return std::nullopt;
-    return value->data;
+    return std::move(value->data);
 }
 
 } // namespace vesk::platform

@@ -1,17 +1,13 @@
 // Read-only access to registry keys of the machine and of the user.
 #pragma once
 
+#include "core/registry_export.h"
 #include "core/text.h"
 #include "platform/owned.h"
 
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-namespace vesk {
-class ExportedKey;
-class RegistryExport;
-} // namespace vesk
 
 namespace vesk::platform {
 
@@ -38,7 +34,7 @@ class RegistryKey {
     // that of a 64-bit process. The export must outlive the key.
     static RegistryKey open(const RegistryExport& source, RegistryRoot root, const WideString& path, RegistryView view);
 
-    explicit operator bool() const { return key_ != nullptr || exported_ != nullptr; }
+    explicit operator bool() const { return key_ != nullptr || exported_.has_value(); }
 
     // Names of the direct subkeys, in the order the registry enumerates them.
     StringList subkeyNames() const;
@@ -51,7 +47,7 @@ class RegistryKey {
     std::optional<std::vector<std::uint8_t>> systemValueData(const WideString& name) const;
 
     Owned<void*, closeRegistryKey> key_;
-    const ExportedKey* exported_ = nullptr;
+    std::optional<ExportedKey> exported_;
 };
 
 } // namespace vesk::platform

@@ -5,6 +5,7 @@
 #include "runtime/runtime_selection.h"
 #include "shared/launch_context.h"
 
+#include "heap_in_use.h"
 #include "recording_trace.h"
 #include "temp_folder.h"
 
@@ -70,13 +71,139 @@ TEST(RegistryExportTest, ReadsEachFormOfValueAnExportWrites) {
         ASSERT_TRUE(
             registry.add(std::string(header) + "[HKEY_LOCAL_MACHINE\\Software\\Test]\r\n" + c.line + "\r\n", error))
             << c.name << ": " << error;
-        const ExportedKey* key = registry.find(u"HKLM\\software\\TEST");
-        ASSERT_NE(key, nullptr) << c.name;
-        const ExportedValue* value =
+        const std::optional<ExportedKey> key = registry.find(u"HKLM\\software\\TEST");
+        ASSERT_TRUE(key) << c.name;
+        const std::optional<ExportedValue> value =
             key->value(c.name == std::string("name with escapes") ? u"Java\"Home\\" : u"javahome");
-        ASSERT_NE(value, nullptr) << c.name;
+        ASSERT_TRUE(value) << c.name;
         EXPECT_EQ(value->type, c.type) << c.name;
         EXPECT_EQ(value->data, c.data) << c.name;
+    }
+}
+
+// Keys whose paths share their beginnings, named in any order and spelling, each keep their own
+// subkeys and values.
+TEST(RegistryExportTest, KeysSharingPartsOfTheirPathsStayApart) {
+    const std::vector<std::string> lines = {
+        "[HKEY_LOCAL_MACHINE\\A\\B\\C\\D]\n\"v\"=\"d\"\n",
+        "[HKEY_LOCAL_MACHINE\\A\\B\\X]\n",
+        "[hklm\\a\\b]\n\"v\"=\"b\"\n",
+        "[HKLM\\A\\B\\C\\D\\E\\F]\n",
+        "[HKLM\\A\\Q\\R]\n@=\"r\"\n",
+        "[HKLM\\A\\B\\C]\n\"v\"=\"c\"\n",
+        "[HKCU\\A\\B]\n\"v\"=\"user\"\n",
+    };
+    const struct {
+        const char16_t* path;
+        StringList subkeys;
+        const char16_t* value; // of "v" (or of the default value, "@"); nullptr: none
+    } keys[] = {
+        {u"HKLM", {u"A"}, nullptr},
+        {u"HKLM\\A", {u"B", u"Q"}, nullptr},
+        {u"HKLM\\A\\B", {u"C", u"X"}, u"b"},
+        {u"HKLM\\A\\B\\C", {u"D"}, u"c"},
+        {u"HKLM\\A\\B\\C\\D", {u"E"}, u"d"},
+        {u"HKLM\\A\\B\\C\\D\\E", {u"F"}, nullptr},
+        {u"HKLM\\A\\B\\C\\D\\E\\F", {}, nullptr},
+        {u"HKLM\\A\\B\\X", {}, nullptr},
+        {u"HKLM\\A\\Q", {u"R"}, nullptr},
+        {u"HKLM\\A\\Q\\R", {}, u"@r"},
+        {u"HKCU\\A\\B", {}, u"user"},
+    };
+    const char16_t* missing[] = {u"HKLM\\B",
+                                 u"HKLM\\A\\B\\Y",
+                                 u"HKLM\\A\\B\\C\\D\\E\\G",
+                                 u"HKLM\\A\\Q\\R\\S",
+                                 u"HKLM\\A\\B\\C\\E",
+                                 u"HKCU\\A\\B\\C",
+                                 u"HKU",
+                                 u"HKCU\\B"};
+    // Every order of the lines makes the same keys, each split of a shared path at another point.
+    std::vector<std::size_t> order = {0, 1, 2, 3, 4, 5, 6};
+    do {
+        std::string text = "REGEDIT4\n";
+        for (const std::size_t line : order)
+            text += lines[line];
+        RegistryExport registry;
+        std::string error;
+        ASSERT_TRUE(registry.add(text, error)) << error;
+        // A key keeps the spelling of the line that named it first ("a" when "[hklm\a\b]" came first).
+        const auto inLowerCase = [](StringList names) {
+            for (WideString& name : names)
+                name = asciiLowerCase(name);
+            return names;
+        };
+        for (const auto& key : keys) {
+            const std::optional<ExportedKey> found = registry.find(key.path);
+            ASSERT_TRUE(found) << toUtf8(key.path) << " in\n" << text;
+            EXPECT_EQ(inLowerCase(found->subkeyNames()), inLowerCase(key.subkeys)) << toUtf8(key.path) << " in\n"
+                                                                                   << text;
+            for (const WideString& name : key.subkeys) {
+                const std::optional<ExportedKey> subkey = found->subkey(name);
+                ASSERT_TRUE(subkey) << toUtf8(key.path) << "\\" << toUtf8(name);
+                EXPECT_TRUE(equalsAsciiNoCase(subkey->name(), name));
+                EXPECT_EQ(registry.find(WideString(key.path) + u"\\" + asciiLowerCase(name))->subkeyNames(),
+                          subkey->subkeyNames());
+            }
+            const WideView expected = key.value ? WideView(key.value) : WideView();
+            const bool isDefault = expected.starts_with(u"@");
+            const std::optional<ExportedValue> value = found->value(isDefault ? u"" : u"V");
+            EXPECT_EQ(value.has_value(), key.value != nullptr) << toUtf8(key.path) << " in\n" << text;
+            if (value && key.value) {
+                EXPECT_EQ(value->data, utf16(isDefault ? expected.substr(1) : expected)) << toUtf8(key.path);
+            }
+        }
+        for (const char16_t* path : missing)
+            EXPECT_FALSE(registry.find(path)) << toUtf8(path) << " in\n" << text;
+        if (order.front() == 0) {
+            EXPECT_EQ(registry.find(u"HKLM")->subkeyNames(), StringList{u"A"}) << text;
+            EXPECT_EQ(registry.find(u"hklm\\a\\b\\c")->name(), u"C") << text;
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// What the export keeps stays a small multiple of the file, whatever the shape of its keys: deep
+// paths of keys no line names kept a hundred and ten times the file's size, one block per key; the
+// keys and values of a file each cost less than a line of it takes now.
+TEST(RegistryExportTest, KeepsASmallMultipleOfTheFile) {
+    const auto lines = [](int count, auto line, const std::string& first = {}) {
+        std::string text = "REGEDIT4\n" + first;
+        for (int i = 0; i < count; ++i)
+            text += line(std::to_string(i));
+        return text;
+    };
+    std::string deepPath;
+    for (int i = 0; i < 500; ++i)
+        deepPath += "\\a";
+    const struct {
+        const char* what;
+        std::string file;
+        const char16_t* key;   // a key it holds
+        const char16_t* value; // that key's value, or nullptr
+    } cases[] = {
+        {"deep paths", lines(200, [&](const std::string& i) { return "[HKLM\\Software\\" + i + deepPath + "]\n"; }),
+         u"HKLM\\Software\\199\\a\\a", nullptr},
+        {"short keys", lines(20000, [](const std::string& i) { return "[HKU\\" + i + "]\n"; }), u"HKU\\19999", nullptr},
+        {"keys that split others",
+         lines(10000, [](const std::string& i) { return "[HKU\\" + i + "\\a]\n[HKU\\" + i + "\\b]\n"; }),
+         u"HKU\\9999\\b", nullptr},
+        {"default values", lines(20000, [](const std::string& i) { return "[HKU\\" + i + "]\n@=\"\"\n"; }),
+         u"HKU\\19999", u""},
+        {"values",
+         lines(
+             20000, [](const std::string& i) { return "\"" + i + "\"=\"\"\n"; }, "[HKU\\k]\n"),
+         u"HKU\\k", u"19999"},
+    };
+    for (const auto& c : cases) {
+        const std::size_t before = testing::heapInUse();
+        RegistryExport registry;
+        std::string error;
+        ASSERT_TRUE(registry.add(c.file, error)) << c.what << ": " << error;
+        const std::size_t kept = testing::heapInUse() - before;
+        EXPECT_LT(kept, 16 * c.file.size()) << c.what << ": " << kept << " bytes kept for " << c.file.size();
+        const std::optional<ExportedKey> key = registry.find(c.key);
+        ASSERT_TRUE(key) << c.what;
+        EXPECT_TRUE(!c.value || key->value(c.value)) << c.what;
     }
 }
 
@@ -124,17 +251,17 @@ TEST(RegistryExportTest, ReadsTheFileAsRegExportWritesIt) {
     RegistryExport registry;
     std::string error;
     ASSERT_TRUE(registry.add(asUtf16File(text), error)) << error;
-    const ExportedKey* jdk = registry.find(u"HKEY_LOCAL_MACHINE\\Software\\JavaSoft\\JDK\\");
-    ASSERT_NE(jdk, nullptr);
+    const std::optional<ExportedKey> jdk = registry.find(u"HKEY_LOCAL_MACHINE\\Software\\JavaSoft\\JDK\\");
+    ASSERT_TRUE(jdk);
     // Enumerated as the registry lists subkeys: sorted, not in the file's order.
     EXPECT_EQ(jdk->subkeyNames(), (StringList{u"11", u"17.0.2", u"9"}));
-    const ExportedKey* version = jdk->subkey(u"17.0.2");
-    ASSERT_NE(version, nullptr);
+    const std::optional<ExportedKey> version = jdk->subkey(u"17.0.2");
+    ASSERT_TRUE(version);
     EXPECT_EQ(version->value(u"JavaHome")->data, utf16(u"C:\\jdk"));
     EXPECT_EQ(version->value(u"")->data, utf16(u"default"));
-    EXPECT_EQ(version->value(u"Removed"), nullptr);
-    EXPECT_EQ(registry.find(u"HKLM\\SOFTWARE\\Gone"), nullptr);
-    EXPECT_EQ(registry.find(u"HKCU\\SOFTWARE\\JavaSoft"), nullptr);
+    EXPECT_FALSE(version->value(u"Removed"));
+    EXPECT_FALSE(registry.find(u"HKLM\\SOFTWARE\\Gone"));
+    EXPECT_FALSE(registry.find(u"HKCU\\SOFTWARE\\JavaSoft"));
 }
 
 TEST(RegistryExportTest, ReadsAnsiExportsOfTheEditorsOlderFormat) {
@@ -145,8 +272,8 @@ TEST(RegistryExportTest, ReadsAnsiExportsOfTheEditorsOlderFormat) {
                              "\"Expand\"=hex(2):43,3a,00\n",
                              error))
         << error;
-    const ExportedKey* key = registry.find(u"HKCU\\Software\\Caf\u00E9");
-    ASSERT_NE(key, nullptr);
+    const std::optional<ExportedKey> key = registry.find(u"HKCU\\Software\\Caf\u00E9");
+    ASSERT_TRUE(key);
     EXPECT_EQ(key->value(u"Path")->data, utf16(u"D:\\Caf\u00E9"));
     EXPECT_EQ(key->value(u"Expand")->data, utf16(u"C:"));
 }
