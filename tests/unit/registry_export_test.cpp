@@ -162,9 +162,9 @@ TEST(RegistryExportTest, KeysSharingPartsOfTheirPathsStayApart) {
     } while (std::next_permutation(order.begin(), order.end()));
 }
 
-// What the export keeps stays a small multiple of the file, whatever the shape of its keys: deep
-// paths of keys no line names kept a hundred and ten times the file's size, one block per key; the
-// keys and values of a file each cost less than a line of it takes now.
+// What the export keeps stays a small multiple of the file, whatever the shape of its keys. With a
+// block of its own for every key, deep paths of keys no line names kept 110 times the file, short
+// keys and values 14 to 26 times; kept in arrays, each shape keeps about 3 to 6 times.
 TEST(RegistryExportTest, KeepsASmallMultipleOfTheFile) {
     const auto lines = [](int count, auto line, const std::string& first = {}) {
         std::string text = "REGEDIT4\n" + first;
