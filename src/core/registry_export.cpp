@@ -245,12 +245,12 @@ std::uint64_t mixed(std::uint64_t value) {
     return value ^ (value >> 33);
 }
 
-// The slot of `slots` that holds the entry `matches` accepts, or the free one where it would go.
-template <typename Matches>
-std::size_t probe(const std::vector<std::uint32_t>& slots, std::uint64_t hash, Matches matches) {
-    const std::size_t mask = slots.size() - 1;
-    for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask)
-        if (slots[slot] == 0 || matches(slots[slot] - 1))
+// The slot of an index that holds the entry `matches` accepts, or the free one where it would go.
+// An entry whose name hashes otherwise is passed over without reading its name.
+template <typename Index, typename Matches> std::size_t probe(const Index& index, std::uint32_t hash, Matches matches) {
+    const std::size_t mask = index.slots.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask)
+        if (index.slots[slot] == 0 || (index.hashes[slot] == hash && matches(index.slots[slot] - 1)))
             return slot;
 }
 
@@ -317,41 +317,42 @@ WideView RegistryExport::storedName(std::uint32_t begin, std::uint32_t length) c
     return WideView(names_).substr(begin, length);
 }
 
-std::uint64_t RegistryExport::nameHash(std::uint32_t owner, WideView name) const {
+std::uint32_t RegistryExport::nameHash(std::uint32_t owner, WideView name) const {
     std::uint64_t hash = seed_ ^ owner;
     for (const char16_t c : name)
         hash = (hash ^ folded(c)) * 0x100000001B3ull;
-    return mixed(hash);
+    return static_cast<std::uint32_t>(mixed(hash));
 }
 
 std::size_t RegistryExport::childSlot(std::uint32_t parent, WideView name) const {
-    return probe(children_.slots, nameHash(parent, name), [&](std::uint32_t node) {
+    return probe(children_, nameHash(parent, name), [&](std::uint32_t node) {
         return nodes_[node].parent == parent && equalsAsciiNoCase(firstName(label(node)), name);
     });
 }
 
 std::size_t RegistryExport::valueSlot(std::uint32_t node, WideView name) const {
-    return probe(valueIndex_.slots, nameHash(node, name), [&](std::uint32_t entry) {
+    return probe(valueIndex_, nameHash(node, name), [&](std::uint32_t entry) {
         const Value& value = values_[entry];
         return value.node == node && equalsAsciiNoCase(storedName(value.nameBegin, value.nameLength), name);
     });
 }
 
 // Puts the entry in its free slot; at half full, the table doubles and every entry moves to its
-// slot in the larger one.
-void RegistryExport::addToIndex(Index& index, std::size_t slot, std::size_t entry, bool ofNodes) {
-    index.slots[slot] = static_cast<std::uint32_t>(entry + 1);
+// slot in the larger one (found from its hash, kept beside it).
+void RegistryExport::addToIndex(Index& index, std::size_t slot, std::uint32_t entry, std::uint32_t hash) {
+    index.slots[slot] = entry + 1;
+    index.hashes[slot] = hash;
     if (++index.used * 2 <= index.slots.size())
         return;
-    std::vector<std::uint32_t> old(index.slots.size() * 2, 0);
-    old.swap(index.slots);
-    for (const std::uint32_t held : old) {
-        if (held == 0)
+    std::vector<std::uint32_t> slots(index.slots.size() * 2, 0), hashes(index.slots.size() * 2, 0);
+    slots.swap(index.slots);
+    hashes.swap(index.hashes);
+    for (std::size_t old = 0; old < slots.size(); ++old) {
+        if (slots[old] == 0)
             continue;
-        const std::uint64_t hash = ofNodes ? nameHash(nodes_[held - 1].parent, firstName(label(held - 1)))
-                                           : nameHash(values_[held - 1].node, storedName(values_[held - 1].nameBegin,
-                                                                                         values_[held - 1].nameLength));
-        index.slots[probe(index.slots, hash, [](std::uint32_t) { return false; })] = held;
+        const std::size_t free = probe(index, hashes[old], [](std::uint32_t) { return false; });
+        index.slots[free] = slots[old];
+        index.hashes[free] = hashes[old];
     }
 }
 
@@ -371,7 +372,7 @@ std::uint32_t RegistryExport::addNode(std::uint32_t parent, WideView labelText) 
     if (added.nextSibling != none)
         nodes_[added.nextSibling].previousSibling = node;
     nodes_[parent].firstChild = node;
-    addToIndex(children_, slot, node, true);
+    addToIndex(children_, slot, node, nameHash(parent, firstName(labelText)));
     return node;
 }
 
@@ -396,7 +397,8 @@ std::uint32_t RegistryExport::split(std::uint32_t node, std::uint32_t at) {
     lower.labelLength -= at + 1;
     lower.previousSibling = lower.nextSibling = none;
     nodes_[node] = lower;
-    addToIndex(children_, childSlot(upper, firstName(label(node))), node, true);
+    const WideView lowerName = firstName(label(node));
+    addToIndex(children_, childSlot(upper, lowerName), node, nameHash(upper, lowerName));
     return upper;
 }
 
@@ -444,7 +446,7 @@ void RegistryExport::setValue(std::uint32_t node, WideView name, std::uint32_t t
     }
     values_.push_back(
         Value{node, storeName(name), static_cast<std::uint32_t>(name.size()), type, dataBegin, dataLength});
-    addToIndex(valueIndex_, slot, values_.size() - 1, false);
+    addToIndex(valueIndex_, slot, static_cast<std::uint32_t>(values_.size() - 1), nameHash(node, name));
 }
 
 void RegistryExport::deleteValue(std::uint32_t node, WideView name) {

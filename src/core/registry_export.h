@@ -49,12 +49,13 @@ class ExportedKey {
 // The keys are kept as a tree whose runs of keys with one subkey and no values are one node
 // each, labelled with their names joined by "\", so that a deep path of keys no other line names
 // costs one node, not one per key. Nodes, values and their names are kept in a few arrays, with
-// hash indexes for finding a key's subkey and value by name: the whole costs a small multiple of
-// the export's size (about ten times its UTF-8 bytes at most), whatever the shape of its keys.
+// hash indexes for finding a key's subkey and value by name: what is kept is a small multiple of
+// the export's size whatever the shape of its keys (under eight times its UTF-8 bytes; reading it
+// takes up to eleven, with the decoded text and the arrays' growth).
 class RegistryExport {
   public:
     // The largest export read: a whole HKEY_LOCAL_MACHINE\SOFTWARE is a few hundred megabytes
-    // at most in UTF-16.
+    // at most in UTF-16. Memory is bounded by the export's size, not by this: see above.
     static constexpr std::size_t maxFileSize = 512u * 1024 * 1024;
 
     RegistryExport();
@@ -87,18 +88,20 @@ class RegistryExport {
         std::uint32_t type;
         std::uint32_t dataBegin, dataLength; // in data_; dataLength is `none` for a deleted value
     };
-    // An open-addressing table of indexes into nodes_ or values_ (each plus one; 0 is a free slot).
+    // An open-addressing table of indexes into nodes_ or values_ (each plus one; 0 is a free slot),
+    // with the hash of each one's name.
     struct Index {
         std::vector<std::uint32_t> slots = std::vector<std::uint32_t>(16, 0);
+        std::vector<std::uint32_t> hashes = std::vector<std::uint32_t>(16, 0);
         std::size_t used = 0;
     };
 
     WideView label(std::uint32_t node) const;
     WideView storedName(std::uint32_t begin, std::uint32_t length) const;
-    std::uint64_t nameHash(std::uint32_t owner, WideView name) const;
+    std::uint32_t nameHash(std::uint32_t owner, WideView name) const;
     std::size_t childSlot(std::uint32_t parent, WideView name) const;
     std::size_t valueSlot(std::uint32_t node, WideView name) const;
-    void addToIndex(Index& index, std::size_t slot, std::size_t entry, bool ofNodes);
+    void addToIndex(Index& index, std::size_t slot, std::uint32_t entry, std::uint32_t hash);
     std::uint32_t storeName(WideView name);
     std::uint32_t addNode(std::uint32_t parent, WideView label);
     std::uint32_t split(std::uint32_t node, std::uint32_t at);
