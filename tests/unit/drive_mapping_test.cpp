@@ -57,13 +57,13 @@ TEST_F(DriveMappingTest, ResolvesDotsAsWindowsDoesWithinTheDrive) {
     EXPECT_EQ(platform::readFileStart(u"C:\\..\\outside\\inside.txt", 100), std::optional<std::string>("on C:"));
 }
 
-// A path of a million characters, of many names or of names taken back with "..", is resolved in
-// one pass. Building the path again for each of its names took minutes at this length; one pass
-// takes milliseconds, so the bound leaves room for sanitized builds on a shared machine and still
-// fails the quadratic cost.
+// A path of over a million characters, of many names or of names taken back with "..", is
+// resolved in one pass. Building the path again for each of its names took most of a minute at
+// this length; one pass takes a fraction of a second, so the bound leaves room for sanitized
+// builds on a shared machine and still fails the quadratic cost.
 TEST_F(DriveMappingTest, ResolvesLongPathsInOnePass) {
     const platform::DriveMapping drives({{u'C', fromUtf8(driveC)}});
-    constexpr std::size_t names = 250000;
+    constexpr std::size_t names = 500000;
     WideString deep = u"C:\\Program Files", back = u"C:\\Program Files";
     std::string deepExpected = driveC + "/Program Files";
     for (std::size_t i = 0; i < names; ++i) {
@@ -82,7 +82,7 @@ TEST_F(DriveMappingTest, ResolvesLongPathsInOnePass) {
     };
     for (const auto& c : cases) {
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(platform::hostPath(c.path), c.expected) << c.what;
+        EXPECT_TRUE(platform::hostPath(c.path) == c.expected) << c.what; // not printed: a megabyte each
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.what;
     }
 }
