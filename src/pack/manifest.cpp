@@ -213,13 +213,35 @@ std::string indentationAt(const std::string& xml, std::size_t position) {
     return xml.substr(start, position - start);
 }
 
+// The line end of the line before `lineStart` ("\r\n", "\r" or "\n"), or else the text's first one:
+// lines put into the text end as its own do.
+std::string lineEndBefore(const std::string& xml, std::size_t lineStart) {
+    if (lineStart > 0 && xml[lineStart - 1] == '\r')
+        return "\r";
+    if (lineStart > 0 && xml[lineStart - 1] == '\n')
+        return lineStart > 1 && xml[lineStart - 2] == '\r' ? "\r\n" : "\n";
+    const std::size_t first = xml.find_first_of("\r\n");
+    if (first == std::string::npos || xml[first] == '\n')
+        return "\n";
+    return xml.compare(first, 2, "\r\n") == 0 ? "\r\n" : "\r";
+}
+
 // Puts `lines` (already indented relative to each other) inside the element whose close tag is
-// `close`, one level deeper than that tag.
+// `close`, one level deeper than that tag, each on a line of its own that ends as the text's
+// lines do. A close tag that follows other text on its line gets a line end first: each line
+// then begins with a line end, as removeElements takes it away with the element, so that
+// removing and putting them again gives the same text.
 void insertBefore(std::string& xml, const Tag& close, const std::vector<std::string>& lines) {
-    const std::string outer = indentationAt(xml, close.begin);
+    std::string outer = indentationAt(xml, close.begin);
+    const std::size_t lineStart = close.begin - outer.size();
+    const std::string lineEnd = lineEndBefore(xml, lineStart);
     std::string text;
+    if (lineStart > 0 && xml[lineStart - 1] != '\n' && xml[lineStart - 1] != '\r') {
+        text = lineEnd;
+        outer.clear();
+    }
     for (const std::string& line : lines)
-        text += "  " + line + "\n" + outer;
+        text += "  " + line + lineEnd + outer;
     xml.insert(close.begin, text);
 }
 

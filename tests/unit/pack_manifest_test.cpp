@@ -106,6 +106,35 @@ TEST(Manifest, SetsDpiAwarenessBesideTheOtherWindowsSettings) {
     }
 }
 
+// However the settings are laid out, the declarations go on lines of their own, and a second
+// build from the first one's output changes nothing.
+TEST(Manifest, DeclaresDpiAwarenessOnceHoweverTheSettingsAreLaidOut) {
+    const std::string start = "<assembly manifestVersion=\"1.0\"><assemblyIdentity name=\"a\"/>"
+                              "<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">";
+    const std::string end = "</application></assembly>";
+    const char* layouts[] = {
+        "<windowsSettings><dpiAware>true</dpiAware></windowsSettings>",
+        "<windowsSettings>\n  <dpiAware/><dpiAware/>  </windowsSettings>",
+        "<windowsSettings>\r\n    <dpiAware>true</dpiAware>\r\n  </windowsSettings>",
+        "<windowsSettings>\r<dpiAware/>\r</windowsSettings>",
+        "<windowsSettings></windowsSettings>",
+        "<windowsSettings/>",
+    };
+    for (const char* layout : layouts) {
+        for (const DpiAwareness awareness : {DpiAwareness::system, DpiAwareness::perMonitorV2}) {
+            ManifestChanges changes;
+            changes.dpiAwareness = awareness;
+            const std::string once = applied(start + layout + end, changes);
+            EXPECT_EQ(applied(once, changes), once) << layout;
+            EXPECT_EQ(count(once, "<dpiAware "), 1u) << once;
+            std::size_t lineStart = once.find("<dpiAware ");
+            while (lineStart > 0 && once[lineStart - 1] == ' ')
+                --lineStart;
+            EXPECT_TRUE(once[lineStart - 1] == '\n' || once[lineStart - 1] == '\r') << once;
+        }
+    }
+}
+
 TEST(Manifest, SetsTheExecutionLevelWhereverTheManifestAsksForOne) {
     const std::string launcherLike = R"(<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">
   <assemblyIdentity type="win32" name="A" version="1.0.0.0"/>
