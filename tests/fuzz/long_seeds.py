@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Long seeds for the fuzz targets: inputs of megabytes in the shapes that cost a reader the most
-(thousands of repeated or distinct sections, keys and declarations, deep key paths, long paths of
-many names and "..", long texts of options). An input that takes more than 20 seconds or 1 GiB
-is a finding (tests/fuzz/CMakeLists.txt); these show that no reader's work or memory grows faster
-than its input, and give the fuzzer long inputs to mutate.
+"""Long seeds for the fuzz targets: inputs of up to a few megabytes in the shapes that cost a
+reader the most (thousands of repeated or distinct sections, keys and declarations, deep key
+paths, long paths of many names and "..", long texts of options). An input that takes more than
+20 seconds or 1 GiB is a finding (tests/fuzz/CMakeLists.txt), and bench/fuzz.py reports any that
+takes 10 seconds; each seed takes a few seconds of the fuzz build, so that a reader whose work or
+memory grows faster than its input overruns the budget on it (the 6 MB export of deep key paths
+took the old reader past 1 GiB, the 3 MB manifests of declarations it for minutes), and the fuzzer
+has long inputs to mutate.
 
     tests/fuzz/long_seeds.py <corpus parent folder>
     build/fuzz/tests/fuzz/fuzz_registry_export -rss_limit_mb=1024 -timeout=20 <folder>/registry_export/*
@@ -21,9 +24,9 @@ def registry_seeds():
     deep = "\\a" * 500
     yield "deep-paths", ("REGEDIT4\n" + "".join(f"[HKEY_LOCAL_MACHINE\\Software\\k{i}{deep}]\n"
                                                 for i in range(6000))).encode()
-    yield "short-keys", ("REGEDIT4\n" + "".join(f"[HKU\\{i}]\n" for i in range(300000))).encode()
-    yield "split-keys", ("REGEDIT4\n" + "".join(f"[HKU\\{i}\\a]\n[HKU\\{i}\\b]\n" for i in range(150000))).encode()
-    yield "values", ("REGEDIT4\n[HKLM\\Software\\JavaSoft]\n" + "".join(f"\"{i}\"=\"\"\n" for i in range(300000)) +
+    yield "short-keys", ("REGEDIT4\n" + "".join(f"[HKU\\{i}]\n" for i in range(150000))).encode()
+    yield "split-keys", ("REGEDIT4\n" + "".join(f"[HKU\\{i}\\a]\n[HKU\\{i}\\b]\n" for i in range(75000))).encode()
+    yield "values", ("REGEDIT4\n[HKLM\\Software\\JavaSoft]\n" + "".join(f"\"{i}\"=\"\"\n" for i in range(200000)) +
                      "".join("@=\"x\"\n" for _ in range(100000))).encode()
     yield "utf16-export", utf16("Windows Registry Editor Version 5.00\r\n\r\n" + "".join(
         f"[HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\JDK\\{i}]\r\n\"JavaHome\"=\"C:\\\\jdk\\\\{i}\"\r\n"
@@ -46,7 +49,7 @@ def manifest_seeds():
     yield "empty-declarations", b"\x18" + manifest("<dpiAware/>" * 200000).encode()
     yield "declarations-all-changes", b"\xff" + manifest(declarations * 16000).encode()
     yield "attributes-without-end", b"\xff" + ("<assembly" + " a=''" * 400000).encode()
-    yield "nested", b"\xff" + manifest("<x>" * 30000 + "</x>" * 30000).encode()
+    yield "nested", b"\xff" + manifest("<x>" * 20000 + "</x>" * 20000).encode()
     yield "comments", b"\xff" + manifest("<!-- <dpiAware/> -->\n" * 100000).encode()
 
 
@@ -57,8 +60,8 @@ def block_text(sections: int, keys: int) -> str:
 
 
 def settings_seeds():
-    # The tool's findings cost most here (a suggestion for every unknown name): a third of a megabyte.
-    yield "many-sections-and-keys", block_text(5000, 5000).replace("\r\n", "\n").encode()
+    # The tool's findings cost most here (a suggestion for every unknown name): 150 KB.
+    yield "many-sections-and-keys", block_text(2000, 2000).replace("\r\n", "\n").encode()
 
 
 def built_in_seeds():
@@ -66,10 +69,10 @@ def built_in_seeds():
 
 
 def ini_seeds():
-    text = "".join(f"[GeneratedSection{i:06d}]\nk=1\n" for i in range(100000))
-    text += "[Java Runtime Environment]\n" + "".join(f"Key{i}=1\n" for i in range(100000))
+    text = "".join(f"[GeneratedSection{i:06d}]\nk=1\n" for i in range(60000))
+    text += "[Java Runtime Environment]\n" + "".join(f"Key{i}=1\n" for i in range(60000))
     yield "many-sections-and-keys", text.encode()
-    yield "same-section-again", ("[Java Runtime Environment]\nJRE Path=x\n" * 100000).encode()
+    yield "same-section-again", ("[Java Runtime Environment]\nJRE Path=x\n" * 60000).encode()
 
 
 # What follows "C:\\" in a path read through the drive mapping.
