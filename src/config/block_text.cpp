@@ -4,7 +4,7 @@
 #include "platform/locale.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <set>
 
 namespace vesk {
 
@@ -43,8 +43,9 @@ BlockText parseBlockText(const WideString& text) {
     if (!lines.empty() && !lines.front().empty() && lines.front().front() == u'\uFEFF')
         lines.front().erase(0, 1);
     // The names seen so far, of sections and of the last section's keys: a set each, so that a text
-    // of many sections or keys is read in one pass.
-    std::unordered_set<WideString> sectionNames, keysOfSection;
+    // of many sections or keys is read in one pass. (Ordered sets: the launcher reads its block
+    // with this parser, and a hash set's machinery would add more to it than the trees it has.)
+    std::set<WideString> sectionNames, keysOfSection;
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const WideString& line = lines[index];
         const std::size_t number = index + 1;
@@ -53,8 +54,7 @@ BlockText parseBlockText(const WideString& text) {
         WideString name;
         if (headerName(line, name)) {
             const bool repeated = !sectionNames.insert(name).second;
-            if (!keysOfSection.empty())
-                keysOfSection = std::unordered_set<WideString>(); // clear() would wipe every bucket, used or not
+            keysOfSection.clear();
             block.sections.push_back(BlockSection{std::move(name), number, repeated, {}});
             continue;
         }

@@ -41,17 +41,17 @@ WideString upperCase(WideView text) {
 }
 
 // The hive's full name for either spelling; empty for anything else.
-WideString hiveName(WideView name) {
+WideView hiveName(WideView name) {
     for (const Hive& hive : hives)
         if (equalsAsciiNoCase(name, hive.name) || equalsAsciiNoCase(name, hive.shortName))
             return hive.name;
     return {};
 }
 
-// The components of a key path; empty components (a doubled or trailing "\") are dropped, as
-// the registry editor drops them.
-std::vector<WideView> components(WideView path) {
-    std::vector<WideView> parts;
+// The components of a key path into `parts`; empty components (a doubled or trailing "\") are
+// dropped, as the registry editor drops them.
+void components(WideView path, std::vector<WideView>& parts) {
+    parts.clear();
     while (!path.empty()) {
         const std::size_t end = path.find(u'\\');
         const WideView part = path.substr(0, end);
@@ -61,7 +61,6 @@ std::vector<WideView> components(WideView path) {
             break;
         path.remove_prefix(end + 1);
     }
-    return parts;
 }
 
 // UTF-8 when the bytes are valid UTF-8, else ANSI, read as Latin-1.
@@ -285,8 +284,13 @@ StringList ExportedKey::subkeyNames() const {
          child = owner_->nodes_[child].nextSibling)
         names.emplace_back(firstName(owner_->label(child)));
     std::sort(names.begin(), names.end(), [](const WideString& a, const WideString& b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                            [](char16_t x, char16_t y) { return folded(x) < folded(y); });
+        const std::size_t common = std::min(a.size(), b.size());
+        const char16_t* x = a.data();
+        const char16_t* y = b.data();
+        for (std::size_t i = 0; i < common; ++i)
+            if (folded(x[i]) != folded(y[i]))
+                return folded(x[i]) < folded(y[i]);
+        return a.size() < b.size();
     });
     return names;
 }
@@ -298,7 +302,7 @@ std::optional<ExportedValue> ExportedKey::value(WideView name) const {
     if (entry == 0 || owner_->values_[entry - 1].dataLength == RegistryExport::none)
         return std::nullopt;
     const RegistryExport::Value& value = owner_->values_[entry - 1];
-    const std::uint8_t* data = owner_->data_.data() + value.dataBegin;
+    const std::uint8_t* const data = owner_->data_.data() + value.dataBegin;
     return ExportedValue{value.type, std::vector<std::uint8_t>(data, data + value.dataLength)};
 }
 
@@ -456,13 +460,11 @@ void RegistryExport::deleteValue(std::uint32_t node, WideView name) {
 }
 
 std::optional<ExportedKey> RegistryExport::find(WideView path) const {
-    std::vector<WideView> parts = components(path);
-    if (parts.empty())
+    std::vector<WideView> parts;
+    components(path, parts);
+    if (parts.empty() || hiveName(parts.front()).empty())
         return std::nullopt;
-    const WideString hive = hiveName(parts.front());
-    if (hive.empty())
-        return std::nullopt;
-    parts.front() = hive;
+    parts.front() = hiveName(parts.front());
     std::optional<ExportedKey> key = ExportedKey(*this, 0, 0);
     for (std::size_t i = 0; key && i < parts.size(); ++i)
         key = key->subkey(parts[i]);
@@ -500,6 +502,7 @@ bool RegistryExport::add(std::string_view bytes, std::string& error) {
     bool headerSeen = false;
     std::uint32_t key = none;
     bool inDeletedKey = false;
+    std::vector<WideView> names; // of the key line read last
     while (!rest.empty()) {
         const std::size_t firstLine = lineNumber + 1;
         WideString line(trimmed(nextLine()));
@@ -531,8 +534,8 @@ bool RegistryExport::add(std::string_view bytes, std::string& error) {
             key = none;
             if (inDeletedKey)
                 continue;
-            std::vector<WideView> names = components(path);
-            const WideString hive = names.empty() ? WideString() : hiveName(names.front());
+            components(path, names);
+            const WideView hive = names.empty() ? WideView() : hiveName(names.front());
             if (hive.empty()) {
                 error = lineError(firstLine, "the key does not begin with a hive such as HKEY_LOCAL_MACHINE");
                 return false;

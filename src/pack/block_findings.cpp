@@ -38,7 +38,9 @@ const SettingDefinition* keyOfAnotherSection(WideView key) {
     return nullptr;
 }
 
-Finding sectionFinding(const BlockSection& section, const std::string& file) {
+// `knownSections`: every section the table names, to suggest among.
+Finding sectionFinding(const BlockSection& section, const std::string& file,
+                       const std::vector<WideString>& knownSections) {
     Finding finding{Severity::error, file, section.line, section.name, {}, {}, {}};
     const WideString& name = section.name;
     if (section.repeated) {
@@ -56,8 +58,7 @@ Finding sectionFinding(const BlockSection& section, const std::string& file) {
         finding.problem = "section " + quoted(name) +
                           " is not one the launcher reads (names are case-sensitive in "
                           "the block)";
-        const std::vector<WideString> candidates = sectionNames(false);
-        const std::optional<WideString> suggestion = closestName(name, candidates);
+        const std::optional<WideString> suggestion = closestName(name, knownSections);
         finding.fix = suggestion ? "did you mean [" + toUtf8(*suggestion) + "]?" : "remove the section";
     } else {
         finding.problem = "section " + quoted(name) + " is read from the INI file only, never from the built-in block";
@@ -85,13 +86,17 @@ Findings blockFindings(const BlockText& block, const std::string& file) {
                                     (before ? "it comes before the first section" : "it has no \"=\"");
         ordered.push_back({ignored.line, Finding{Severity::warning, file, ignored.line, {}, {}, problem, fix}});
     }
+    std::vector<WideString> knownSections; // listed at the first section that draws a finding
     for (const BlockSection& section : block.sections) {
         const bool readable =
             !section.repeated && isKnownSection(section.name) && sourceOfSection(section.name) == SettingSource::store;
         if (!readable) {
-            ordered.push_back({section.line, sectionFinding(section, file)});
+            if (knownSections.empty())
+                knownSections = sectionNames(false);
+            ordered.push_back({section.line, sectionFinding(section, file, knownSections)});
             continue;
         }
+        std::vector<WideString> keysOfSection; // listed at the first unknown key
         for (const BlockPair& pair : section.pairs) {
             Finding finding{Severity::error, file, pair.line, section.name, pair.key, {}, {}};
             if (findSetting(section.name, pair.key)) {
@@ -104,8 +109,9 @@ Findings blockFindings(const BlockText& block, const std::string& file) {
             } else {
                 finding.problem = "key " + quoted(pair.key) + " in section " + quoted(section.name) +
                                   " is not one the launcher reads (names are case-sensitive in the block)";
-                const std::vector<WideString> candidates = keyNames(section.name);
-                const std::optional<WideString> suggestion = closestName(pair.key, candidates);
+                if (keysOfSection.empty())
+                    keysOfSection = keyNames(section.name);
+                const std::optional<WideString> suggestion = closestName(pair.key, keysOfSection);
                 const SettingDefinition* elsewhere = keyOfAnotherSection(pair.key);
                 if (suggestion && equalsAsciiNoCase(*suggestion, pair.key))
                     finding.fix = "did you mean " + quoted(*suggestion) + "? (write it in that case)";

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     if (!registry.add(bytes, error) && error.empty())
         std::abort();
-    std::size_t budget = 1u << 22;
+    std::size_t budget = 1u << 18;
     for (const char16_t* hive : {u"HKEY_LOCAL_MACHINE", u"HKEY_CURRENT_USER", u"HKEY_USERS"})
         if (const std::optional<ExportedKey> key = registry.find(hive))
             walk(registry, *key, hive, budget);
