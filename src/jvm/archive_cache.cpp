@@ -239,7 +239,9 @@ void addClassDataSharing(LaunchContext& context, const WideString& classPath) {
                          platform::fileStamp(baseArchive),
                          {},
                          {}};
-    if (!key.baseArchiveStamp.exists) {
+    if (!platform::isCheckable(baseArchive)) { // a Windows launcher explained elsewhere, on an unmapped drive
+        traced({u"the base archive ", baseArchive, u": not checked (on the launcher's machine): taken to be there"});
+    } else if (!key.baseArchiveStamp.exists) {
         nothingAdded(u"the runtime has no base archive " + baseArchive +
                      u", which the VM needs to map or write one of the application's classes");
         return;
