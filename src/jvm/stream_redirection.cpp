@@ -17,7 +17,7 @@ bool pathExists(const WideString& path, PathStyle style) {
 
 } // namespace
 
-StringList parentFoldersToCreate(const WideString& path, PathStyle style) {
+ParentFolders parentFoldersToCreate(const WideString& path, PathStyle style) {
     const char16_t separator = separatorOf(style);
     const WideString sep(1, separator);
     WideString rest = path;
@@ -57,11 +57,11 @@ StringList parentFoldersToCreate(const WideString& path, PathStyle style) {
         position = end + 1;
     }
 
-    StringList folders;
-    WideString current = first;
+    ParentFolders folders{first, {}};
     for (std::size_t i = 0; i + 1 < components.size(); ++i) {
-        current += separator + components[i];
-        folders.push_back(current);
+        folders.path += separator;
+        folders.path += components[i];
+        folders.ends.push_back(folders.path.size());
     }
     return folders;
 }
@@ -71,7 +71,9 @@ std::uint32_t createParentFolders(const WideString& path) {
         return 0;
     bool createdPrevious = false;
     WideString previous;
-    for (const WideString& folder : parentFoldersToCreate(path, nativePathStyle)) {
+    const ParentFolders folders = parentFoldersToCreate(path, nativePathStyle);
+    for (std::size_t i = 0; i < folders.ends.size(); ++i) {
+        const WideString folder = folders.folder(i);
         std::uint32_t error = 0;
         switch (platform::createFolder(folder, error)) {
         case platform::FolderCreation::created:

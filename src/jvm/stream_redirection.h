@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vesk {
 
@@ -26,8 +27,15 @@ bool redirectStream(LaunchContext& context, const WideString& path, StandardStre
 void writeErrorFileNow(const LaunchContext& context, const std::string& vmOutput);
 
 // The folders above a file that may need creating, outermost first; the first component of the
-// path (a drive, a UNC share's server, the root) is never among them.
-StringList parentFoldersToCreate(const WideString& path, PathStyle style);
+// path (a drive, a UNC share's server, the root) is never among them. Each is a beginning of one
+// path, so that a path of many names costs memory in its length, not in its length squared.
+struct ParentFolders {
+    WideString path;
+    std::vector<std::size_t> ends; // folder i is path's first ends[i] characters
+
+    WideString folder(std::size_t i) const { return path.substr(0, ends[i]); }
+};
+ParentFolders parentFoldersToCreate(const WideString& path, PathStyle style);
 
 // Creates the missing folders above a file: 0, or the system error code of the folder that
 // could not be made (a folder this call made just above it is removed again).

@@ -103,6 +103,7 @@ def main() -> int:
         "built_in_settings": dict(built_in_seeds()),
         "ini_document": dict(ini_seeds()),
         "drive_mapping": dict(path_seeds()),
+        "paths": dict(path_seeds()),
         **text_seeds(),
     }
     for target, seeds in targets.items():

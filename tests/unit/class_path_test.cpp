@@ -96,8 +96,13 @@ TEST(ClassPathTest, ParentFoldersOfDriveUncLongAndRelativePaths) {
         {u"/tmp/a/b/out.txt", PathStyle::posix, {u"/tmp/a", u"/tmp/a/b"}},
         {u"logs/out.txt", PathStyle::posix, {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(parentFoldersToCreate(c.path, c.style), c.folders) << toUtf8(c.path);
+    for (const Case& c : cases) {
+        const ParentFolders found = parentFoldersToCreate(c.path, c.style);
+        StringList folders;
+        for (std::size_t i = 0; i < found.ends.size(); ++i)
+            folders.push_back(found.folder(i));
+        EXPECT_EQ(folders, c.folders) << toUtf8(c.path);
+    }
 }
 
 } // namespace
