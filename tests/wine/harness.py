@@ -155,6 +155,10 @@ def kill_leftovers():
     return [launched.description for launched in left]
 
 
+class RunnerNeverStarted(AssertionError):
+    """Wine ended the runner before it wrote its first record: nothing of the test was started."""
+
+
 class Launched:
     """A Windows process started through run.exe: its Windows pid, its windows and its exit code.
 
@@ -212,8 +216,9 @@ class Launched:
             if condition():
                 return
             if runner_ended:
-                raise AssertionError(f"{self.description}: the runner ended (status {self._process.returncode}) "
-                                     f"without {waiting_for}; {self.runner_stderr}")
+                failure = RunnerNeverStarted if self.pid is None and not self._records.exists() else AssertionError
+                raise failure(f"{self.description}: the runner ended (status {self._process.returncode}) "
+                              f"without {waiting_for}; {self.runner_stderr}")
             if time.monotonic() > deadline:
                 self.kill()
                 seen = f"; windows seen: {self.seen_windows}" if self.seen_windows else ""
@@ -573,7 +578,12 @@ class WineHarness:
         for variable in unset:
             command += ["--unset", variable]
         command.append(windows_exe)
-        return Launched(self, command, self._environment(env), f"{exe.name} ({cmdline})", folder, start_timeout)
+        try:
+            return Launched(self, command, self._environment(env), f"{exe.name} ({cmdline})", folder, start_timeout)
+        except RunnerNeverStarted:
+            # Seen under heavy load, with dozens of Wine processes starting at once: the loader
+            # gives up on the runner before its first line. Nothing ran, so it is started again.
+            return Launched(self, command, self._environment(env), f"{exe.name} ({cmdline})", folder, start_timeout)
 
     # --- registry -------------------------------------------------------------------------
 
