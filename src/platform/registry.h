@@ -1,11 +1,11 @@
 // Read-only access to registry keys of the machine and of the user.
 #pragma once
 
-#include "core/registry_export.h"
 #include "core/text.h"
 #include "platform/owned.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,20 +21,32 @@ enum class RegistryRoot { localMachine, currentUser };
 // Closes a key that RegistryKey opened.
 void closeRegistryKey(void* key);
 
-// One open key, closed by its destructor, or a key of a registry export. The host has no
-// registry of its own: no key of the system ever opens there.
+// A value's registry type (REG_SZ is 1) and its data as stored.
+struct RegistryValue {
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> data;
+};
+
+// A key read from elsewhere than this machine's registry: the tool's registry exports. The
+// launcher itself never makes one, so it carries no reader of exports.
+class KeySource {
+  public:
+    virtual ~KeySource() = default;
+    virtual StringList subkeyNames() const = 0;
+    virtual std::optional<RegistryValue> value(const WideString& name) const = 0;
+};
+
+// One open key, closed by its destructor, or a key of another source. The host has no registry
+// of its own: no key of the system ever opens there.
 class RegistryKey {
   public:
+    RegistryKey() = default;
+    explicit RegistryKey(std::unique_ptr<KeySource> source) : source_(std::move(source)) {}
+
     // Opens (never creates) <root>\<path> for reading in the given view.
     static RegistryKey open(RegistryRoot root, const WideString& path, RegistryView view);
 
-    // Opens <root>\<path> of a registry export as a process reading the given view of 64-bit
-    // Windows finds it: the 32-bit view of HKEY_LOCAL_MACHINE\Software lies under
-    // Software\WOW6432Node, the user's Software is one for both views, and the default view is
-    // that of a 64-bit process. The export must outlive the key.
-    static RegistryKey open(const RegistryExport& source, RegistryRoot root, const WideString& path, RegistryView view);
-
-    explicit operator bool() const { return key_ != nullptr || exported_.has_value(); }
+    explicit operator bool() const { return key_ != nullptr || source_ != nullptr; }
 
     // Names of the direct subkeys, in the order the registry enumerates them.
     StringList subkeyNames() const;
@@ -55,7 +67,14 @@ class RegistryKey {
                           std::vector<std::uint8_t>& data) const;
 
     Owned<void*, closeRegistryKey> key_;
-    std::optional<ExportedKey> exported_;
+    std::unique_ptr<KeySource> source_;
+};
+
+// A registry other than this machine's, as a launcher on another machine would read it.
+class RegistryProvider {
+  public:
+    virtual ~RegistryProvider() = default;
+    virtual RegistryKey open(RegistryRoot root, const WideString& path, RegistryView view) const = 0;
 };
 
 } // namespace vesk::platform

@@ -43,12 +43,13 @@ platform::RegistryKey openLauncherKey(const LaunchContext& context, platform::Re
     const platform::RegistryView keyView = launcherRegistryView(context, view);
     if (!context.launcherImage.registry)
         return platform::RegistryKey::open(root, path, keyView);
-    // An export holds 64-bit Windows' registry: the default view there is a 64-bit process's.
-    return platform::RegistryKey::open(*context.launcherImage.registry, root, path,
-                                       keyView == platform::RegistryView::standard &&
-                                               platform::isI386Machine(context.launcherImage.machine)
-                                           ? platform::RegistryView::narrow32
-                                           : keyView);
+    // Another machine's registry is read as 64-bit Windows holds it: the default view there is a
+    // 64-bit process's.
+    return context.launcherImage.registry->open(root, path,
+                                                keyView == platform::RegistryView::standard &&
+                                                        platform::isI386Machine(context.launcherImage.machine)
+                                                    ? platform::RegistryView::narrow32
+                                                    : keyView);
 }
 
 platform::RegistryView launcherRegistryView(const LaunchContext& context, platform::RegistryView view) {

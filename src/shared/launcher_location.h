@@ -9,7 +9,6 @@
 
 namespace vesk {
 
-class RegistryExport;
 struct LaunchContext;
 
 // The launcher a launch is about when it is not this process's own executable: the installed one
@@ -22,7 +21,7 @@ struct LauncherImage {
     PathStyle pathStyle = nativePathStyle; // Windows for a Windows launcher, wherever it is explained
     // The registry the launcher would read, from an export of the machine it runs on; null for
     // this machine's own registry.
-    const RegistryExport* registry = nullptr;
+    const platform::RegistryProvider* registry = nullptr;
 };
 
 // The path style of the launcher's system: the explained launcher's, else this process's.

@@ -5,6 +5,7 @@
 #include "core/path_style.h"
 #include "core/registry_export.h"
 #include "launcher/launch_sequence.h"
+#include "pack/exported_registry.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/module.h"
@@ -180,6 +181,7 @@ int runExplain(const ToolArguments& arguments) {
     RegistryExport registry;
     if (!readRegistryExports(request.registryFiles, registry))
         return kToolFailed;
+    const ExportedRegistry exportedRegistry(registry);
 
     const WideString launcherPath = platform::absolutePath(fromUtf8(request.launcher));
     if (!platform::fileExists(launcherPath)) {
@@ -209,7 +211,7 @@ int runExplain(const ToolArguments& arguments) {
         context.launcherImage.pathStyle = PathStyle::windows;
     }
     if (!request.registryFiles.empty()) {
-        context.launcherImage.registry = &registry;
+        context.launcherImage.registry = &exportedRegistry;
         writeLine(Stream::output, "registry: " + std::to_string(registry.keyCount()) + " keys read from the export " +
                                       joined(request.registryFiles) + ", as 64-bit Windows holds them");
     } else if (foreignWindowsLauncher) {

@@ -1,4 +1,5 @@
 #include "core/registry_export.h"
+#include "pack/exported_registry.h"
 #include "platform/registry.h"
 
 #include <cstdlib>
@@ -54,10 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             walk(registry, *key, hive, budget);
     for (const auto view : {platform::RegistryView::narrow32, platform::RegistryView::wide64}) {
         const platform::RegistryKey key =
-            platform::RegistryKey::open(registry, platform::RegistryRoot::localMachine, u"Software\\JavaSoft", view);
+            ExportedRegistry(registry).open(platform::RegistryRoot::localMachine, u"Software\\JavaSoft", view);
         for (const WideString& name : key.subkeyNames())
-            platform::RegistryKey::open(registry, platform::RegistryRoot::localMachine, u"Software\\JavaSoft\\" + name,
-                                        view)
+            ExportedRegistry(registry)
+                .open(platform::RegistryRoot::localMachine, u"Software\\JavaSoft\\" + name, view)
                 .valueData(u"JavaHome");
     }
     return 0;

@@ -1,4 +1,5 @@
 #include "core/registry_export.h"
+#include "pack/exported_registry.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "runtime/runtime_search.h"
@@ -298,17 +299,18 @@ TEST(RegistryExportTest, KeysOpenInTheViewTheLauncherReads) {
         {RegistryView::standard, {u"1.7.0"}}, // a 64-bit process's
     };
     for (const auto& [view, names] : views)
-        EXPECT_EQ(RegistryKey::open(registry, RegistryRoot::localMachine, jre, view).subkeyNames(), names)
+        EXPECT_EQ(ExportedRegistry(registry).open(RegistryRoot::localMachine, jre, view).subkeyNames(), names)
             << static_cast<int>(view);
-    const auto data = RegistryKey::open(registry, RegistryRoot::localMachine, jre + u"1.6.0_22", RegistryView::narrow32)
+    const auto data = ExportedRegistry(registry)
+                          .open(RegistryRoot::localMachine, jre + u"1.6.0_22", RegistryView::narrow32)
                           .valueData(u"JavaHome");
     ASSERT_TRUE(data);
     EXPECT_EQ(*data, utf16(u"C:\\jre32"));
     // The user's Software key is one for both views.
     for (const RegistryView view : {RegistryView::narrow32, RegistryView::wide64})
-        EXPECT_TRUE(RegistryKey::open(registry, RegistryRoot::currentUser, u"Software\\JavaSoft\\JDK\\17", view));
-    EXPECT_FALSE(
-        RegistryKey::open(registry, RegistryRoot::localMachine, u"Software\\JavaSoft\\JDK\\17", RegistryView::wide64));
+        EXPECT_TRUE(ExportedRegistry(registry).open(RegistryRoot::currentUser, u"Software\\JavaSoft\\JDK\\17", view));
+    EXPECT_FALSE(ExportedRegistry(registry).open(RegistryRoot::localMachine, u"Software\\JavaSoft\\JDK\\17",
+                                                 RegistryView::wide64));
 }
 
 #ifndef _WIN32
@@ -330,8 +332,9 @@ TEST(RegistryExportTest, TheSearchOfAWindowsLauncherChecksMappedDrivesOnly) {
                              error))
         << error;
     const platform::DriveMapping drives({{u'C', fromUtf8(driveC.path().string())}});
+    const ExportedRegistry exported(registry);
     LaunchContext context;
-    context.launcherImage = {u"C:\\app\\app.exe", 0x014C, PathStyle::windows, &registry};
+    context.launcherImage = {u"C:\\app\\app.exe", 0x014C, PathStyle::windows, &exported};
     context.runtimeFilter.acceptJre = true;
     context.runtimeFilter.maxVersion.parse(u"99", 0);
     CandidateList candidates;
@@ -355,8 +358,9 @@ TEST(RegistryExportTest, OnlyA32BitLauncherSearchesThe64BitViewForItsPairProduct
     for (const auto& [machine, expected] :
          {std::pair<std::uint16_t, WideString>{0x014C, u"64-bit view: searched for the Pair Product " + pair},
           {0x8664, u"64-bit view: searched already (the default view of a 64-bit launcher)"}}) {
+        const ExportedRegistry exported(registry);
         LaunchContext context;
-        context.launcherImage = {u"C:\\app\\app.exe", machine, PathStyle::windows, &registry};
+        context.launcherImage = {u"C:\\app\\app.exe", machine, PathStyle::windows, &exported};
         context.pairProduct = pair;
         testing::RecordingTrace trace;
         EXPECT_FALSE(discoverRuntime(context));

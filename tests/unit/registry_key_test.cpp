@@ -1,4 +1,5 @@
 #include "core/registry_export.h"
+#include "pack/exported_registry.h"
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ TEST(RegistryKeyTest, ReadsAShortTextOnlyFromAStringThatFitsWithItsTerminator) {
                                  error))
             << c.name << ": " << error;
         const auto key =
-            RegistryKey::open(registry, RegistryRoot::currentUser, u"Software\\Test", RegistryView::standard);
+            ExportedRegistry(registry).open(RegistryRoot::currentUser, u"Software\\Test", RegistryView::standard);
         ASSERT_TRUE(key) << c.name;
         EXPECT_EQ(key.shortText(u"Value", 12), c.text) << c.name;
         EXPECT_EQ(key.shortText(u"Missing", 12), std::nullopt) << c.name;
