@@ -43,7 +43,8 @@ constexpr const char* plainFix = "remove it";
 // Java 17 dropped it). Flags removed without an entry are unrecognised at once: the GC logging and
 // incremental CMS flags, absent from hotspot/src of jdk-9+181 (JEP 271, JEP 214). -Xincgc,
 // -Xnoincgc, -Xbootclasspath/p: and the two -D properties are read by the option parser of the
-// same file: jdk8-b120 takes them, jdk-9+181 refuses them (JEP 214, JEP 220).
+// same file: jdk8-b120 takes them, jdk-9+181 refuses them (JEP 214, JEP 220, JEP 261), as it
+// refuses ParNew beside any old collector but CMS (its GC consistency check).
 constexpr RemovedOption removedOptions[] = {
     // The permanent generation (JEP 122).
     {Form::flag, u"PermSize", 8, 17, permFix},
@@ -52,7 +53,7 @@ constexpr RemovedOption removedOptions[] = {
     {Form::flag, u"CMSInitiatingPermOccupancyFraction", 8, 9, permFix},
     {Form::flag, u"CMSTriggerPermRatio", 8, 9, permFix},
     {Form::flag, u"UseCompressedStrings", 7, 8, plainFix},
-    {Form::flag, u"UseSplitVerifier", 8, 9, "remove it: Java 8 and later verify with the class files' stack maps"},
+    {Form::flag, u"UseSplitVerifier", 8, 9, plainFix},
     {Form::flag, u"UseStringCache", 8, 9, plainFix},
     // Incremental CMS and the collector pairs removed in Java 9 (JEP 214).
     {Form::exact, u"-Xincgc", 0, 9, incrementalFix},
@@ -77,7 +78,7 @@ constexpr RemovedOption removedOptions[] = {
     {Form::flag, u"UseGCLogFileRotation", 0, 9, gcLogFix},
     {Form::flag, u"NumberOfGCLogFiles", 0, 9, gcLogFix},
     {Form::flag, u"GCLogFileSize", 0, 9, gcLogFix},
-    // The module system (JEP 220, JEP 261).
+    // The modular runtime (JEP 220, JEP 261).
     {Form::prefix, u"-Xbootclasspath/p:", 0, 9, "patch a module with --patch-module (Java 9 and later), or remove it",
      "-Xbootclasspath/p is no longer a supported option."},
     {Form::property, u"-Djava.endorsed.dirs=", 0, 9,
