@@ -301,7 +301,10 @@ std::vector<OptionProblem> refusedVmOptions(const WideString& text, const Admitt
             if (WideView(entry.name) == u"UseParNewGC" && option == u"-XX:+UseParNewGC" && !withCms &&
                 !ignoresUnknown) {
                 refusedFrom = parNewAloneRefusedFrom;
-                words = "It is not possible to combine the ParNew young collector with any collector other than CMS.";
+                // Java 10 on no longer knows the flag: the words are of the oldest release admitted.
+                if (JavaVersion::compare(admitted.lowest, release(entry.refusedFrom)) < 0)
+                    words = "It is not possible to combine the ParNew young collector with any collector other "
+                            "than CMS.";
             }
             if (std::optional<OptionProblem> problem =
                     problemOf(entry, option, admitted, refusedFrom, ignoresUnknown, words))

@@ -143,6 +143,10 @@ TEST(RefusedVmOptions, NamesTheFirstReleaseThatRefusesEachOption) {
          {{E, u"-XX:+UseParNewGC",
            "Java 9 and later refuse it (\"It is not possible to combine the ParNew young "
            "collector with any collector other than CMS.\")"}}},
+        {"Java 10 on does not know ParNew at all",
+         u"-XX:+UseParNewGC",
+         field(u"17", u"17"),
+         {{E, u"-XX:+UseParNewGC", "Java 9 and later refuse it (\"Unrecognized VM option 'UseParNewGC'\")"}}},
         {"ParNew with CMS lasts until Java 10",
          u"-XX:+UseConcMarkSweepGC -XX:+UseParNewGC",
          field(u"9", u"13"),
