@@ -11,6 +11,7 @@
 #include "pack/block_findings.h"
 #include "pack/ini_listing.h"
 #include "pack/name_suggestion.h"
+#include "pack/refused_vm_options.h"
 #include "pack/settings_block.h"
 #include "pack/vm_option_check.h"
 #include "platform/files.h"
@@ -363,7 +364,11 @@ class Checker {
         case ValueKind::vmOptions: {
             const bool for32Bit = input_.launcher == LauncherKind::windows32;
             const bool only32Bit = for32Bit && value(section::application, key::pairProduct).text.empty();
-            for (const OptionProblem& problem : vmOptionProblems(text, for32Bit, only32Bit))
+            std::vector<OptionProblem> problems = vmOptionProblems(text, for32Bit, only32Bit);
+            if (const std::optional<AdmittedRuntimes> admitted = admittedRuntimes(runtimeField()))
+                for (OptionProblem& problem : refusedVmOptions(text, *admitted))
+                    problems.push_back(std::move(problem));
+            for (const OptionProblem& problem : problems)
                 addAt(problem.severity, setting, found.origin, toUtf8(problem.option) + ": " + problem.problem,
                       problem.fix);
             break;
@@ -654,6 +659,34 @@ class Checker {
                   none + ", and Minimum Version " + toUtf8(minimum.text) +
                       " excludes every runtime of the classic registry keys (Java 8 and older)",
                   "set Modern Runtime Search=Yes, or ship a private runtime in jre\\");
+    }
+
+    // What decides the runtimes the launch may take: the search's settings, or the runtime taken
+    // before it with its release file's version.
+    RuntimeFieldSettings runtimeField() const {
+        RuntimeFieldSettings field;
+        field.minimumVersion = value(section::javaRuntimeEnvironment, key::minimumVersion).text;
+        field.maximumVersion = value(section::javaRuntimeEnvironment, key::maximumVersion).text;
+        field.modernRuntimeSearch = isYes(value(section::javaRuntimeEnvironment, key::modernRuntimeSearch).text);
+        field.useJavaHome = isYes(value(section::javaRuntimeEnvironment, key::useJavaHome).text);
+        field.linux = input_.launcher == LauncherKind::linux;
+        const WideString jrePath = value(section::javaRuntimeEnvironment, key::jrePath).text;
+        std::optional<WideString> folder;
+        if (!jrePath.empty()) {
+            field.fixedRuntime = "JRE Path's runtime";
+            if (isFullPath(jrePath, launcherStyle()))
+                folder = localPath(jrePath + separatorOf(launcherStyle()));
+        } else if (const std::optional<WideString> privateFolder =
+                       folderKnown() ? privateRuntimeFolder() : std::nullopt) {
+            field.fixedRuntime = "the private runtime";
+            folder = localPath(*privateFolder);
+        }
+        if (folder) {
+            const ReleaseInfo release = readReleaseFile(*folder);
+            field.fixedVersion = release.version;
+            field.fixedOpenJ9 = release.openJ9;
+        }
+        return field;
     }
 
     // "Class Data Sharing" where every runtime the launch can take is older than Java 13, which

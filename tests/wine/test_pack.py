@@ -373,3 +373,31 @@ def test_the_windows_tool_checks_as_the_host_tool_does(wine, tmp_path):
     assert findings(windows, wine.to_windows(folder)) == findings(host, str(folder))
     assert "<app>/Acme.ini:2: error: [Product Information] Upgrade Code: it does not unlock" in findings(host, str(folder))[0]
     assert findings(host, str(folder))[-1] == "3 errors, 1 warning"
+
+
+def test_the_windows_tool_judges_vm_options_by_the_private_runtime_as_the_host_tool_does(wine, tmp_path):
+    """The private runtime's release file, read through the system's file functions, tells which
+    Java release the launch takes, and so which VM options it refuses."""
+    folder = tmp_path / "Acme"
+    (folder / "lib").mkdir(parents=True)
+    (folder / "lib" / "app.jar").write_bytes(b"x")
+    (folder / "jre" / "bin").mkdir(parents=True)
+    (folder / "jre" / "bin" / "java.dll").write_bytes(b"x")
+    (folder / "jre" / "release").write_bytes(b'JAVA_VERSION="17.0.2"\n')
+    (tmp_path / "settings.ini").write_text(SETTINGS, encoding="utf-8")
+    exe = build(wine, "host", launchers(wine)["x86_64"], folder / "Acme.exe", "--settings", tmp_path / "settings.ini",
+                "--upgrade-code", UPGRADE_CODE)
+    (folder / "Acme.ini").write_bytes((f"[Product Information]\r\nUpgrade Code={UPGRADE_CODE}\r\n"
+                                       "[Java Runtime Environment]\r\n"
+                                       "Virtual Machine Parameters=-XX:MaxPermSize=256m -XX:+UseParallelOldGC\r\n"
+                                       "[Class Path]\r\nClass Path=\\lib\\*.jar\r\n").encode("ascii"))
+    windows = windows_pack(wine, "check", exe)
+    host = host_pack(wine, "check", exe)
+    assert windows.returncode == host.returncode == 1
+    lines = host.stdout.decode("utf-8").replace(str(folder) + "/", "<app>/").splitlines()
+    assert windows.stdout.decode("utf-8").replace(wine.to_windows(folder) + "\\", "<app>/").splitlines() == lines
+    prefix = "<app>/Acme.ini:4: error: [Java Runtime Environment] Virtual Machine Parameters: "
+    assert lines[0].startswith(prefix + "-XX:MaxPermSize=256m: Java 17 and later refuse it (\"Unrecognized VM option "
+                               "'MaxPermSize=256m'\"), and the runtime it takes (the private runtime) is Java 17.0.2")
+    assert lines[1].startswith(prefix + "-XX:+UseParallelOldGC: Java 16 and later refuse it")
+    assert lines[2:] == ["2 errors, 0 warnings"]
