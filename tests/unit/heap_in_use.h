@@ -12,7 +12,8 @@
 #endif
 
 #ifdef VESK_SANITIZER_HEAP
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's runtime serves this with GCC and Clang alike; GCC's packages ship no header for it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
