@@ -145,15 +145,7 @@ std::optional<std::uint64_t> hotSpotSize(WideView text) {
 
 std::vector<OptionProblem> vmOptionProblems(const WideString& text, bool for32Bit, bool only32Bit) {
     std::vector<OptionProblem> problems;
-    std::size_t position = 0;
-    for (;;) {
-        while (position < text.size() && text[position] == u' ')
-            ++position;
-        if (position >= text.size())
-            return problems;
-        const std::size_t end = vmParameterEnd(text, position);
-        const WideString option = unquoteVmParameter(text.substr(position, end - position));
-        position = end;
+    for (const WideString& option : splitVmParameters(text)) {
         const bool size = option.starts_with(u"-Xmx") || option.starts_with(u"-Xms") || option.starts_with(u"-Xss");
         // "%NAME%" is expanded only after this: its size is not known here.
         if (!size || option.find(u'%') != WideString::npos)
@@ -163,6 +155,7 @@ std::vector<OptionProblem> vmOptionProblems(const WideString& text, bool for32Bi
         if (problem)
             problems.push_back(std::move(*problem));
     }
+    return problems;
 }
 
 } // namespace vesk::pack
