@@ -33,10 +33,9 @@ void checkClassPathPieces(CheckSession& session, const CheckSession::Value& clas
             continue;
         }
         const PieceSearch search = pieceSearch(piece, input.applicationFolder, style);
-        const std::optional<WideString> pattern = session.localPath(search.pattern);
-        if (!pattern)
+        if (!session.localPath(search.pattern))
             continue;
-        if (!platform::findFiles(*pattern).empty()) {
+        if (!session.matchingFiles(search.pattern).empty()) {
             anyEntry = true;
             continue;
         }

@@ -16,8 +16,7 @@ std::optional<WideString> privateRuntimeFolder(const CheckSession& session) {
     const RuntimeLayout& layout = session.launcherLayout();
     const WideString folder = session.input().applicationFolder + separatorOf(session.launcherStyle());
     for (const WideString& candidate : {folder, folder + layout.privateRuntimeFolder}) {
-        const std::optional<WideString> path = session.localPath(candidate + layout.marker);
-        if (path && platform::fileExists(*path))
+        if (session.existingFile(candidate + layout.marker))
             return candidate;
     }
     return std::nullopt;
@@ -29,27 +28,30 @@ void checkOtherSystemRuntime(CheckSession& session) {
     const bool linux = session.input().launcher == LauncherKind::linux;
     const WideString marker = linux ? u"jre/bin/java.dll" : u"jre\\lib\\libjava.so";
     const std::optional<WideString> path =
-        session.localPath(session.input().applicationFolder + separatorOf(session.launcherStyle()) + marker);
-    if (!path || !platform::fileExists(*path))
+        session.existingFile(session.input().applicationFolder + separatorOf(session.launcherStyle()) + marker);
+    if (!path)
         return;
-    session.addAt(Severity::warning, session.definition(section::javaRuntimeEnvironment, key::jrePath),
-                  SettingOrigin::none,
-                  linux ? "jre/ holds a runtime for Windows (bin/java.dll): the Linux launcher passes it over"
-                        : "jre\\ holds a runtime for Linux (lib/libjava.so): a Windows launcher passes it over",
-                  linux ? "link the runtime with the Linux JDK's own jlink and modules"
-                        : "link the runtime from a Windows JDK's jmods (jlink --module-path <windows JDK>/jmods)");
+    // The finding is the folder's: no setting names it.
+    const WideString folder = path->substr(0, path->size() - (marker.size() - 3));
+    session.add(Severity::warning, toUtf8(folder), 0, {}, {},
+                linux ? "it holds a runtime for Windows (bin/java.dll): the Linux launcher passes it over"
+                      : "it holds a runtime for Linux (lib/libjava.so): a Windows launcher passes it over",
+                linux ? "link the runtime with the Linux JDK's own jlink and modules"
+                      : "link the runtime from a Windows JDK's jmods (jlink --module-path <windows JDK>/jmods)");
 }
 
 // A private runtime built for the other Windows machine: the launcher takes it and fails to
-// load its JVM library ("errno = 193") unless a Pair Product is there to start instead.
+// load its JVM library ("errno = 193"), with or without a Pair Product.
 void checkPrivateRuntimeMachine(CheckSession& session, const WideString& runtimeFolder) {
     const bool for32Bit = session.input().launcher == LauncherKind::windows32;
-    if ((!for32Bit && session.input().launcher != LauncherKind::windows64) ||
-        !session.value(section::application, key::pairProduct).text.empty())
+    if (!for32Bit && session.input().launcher != LauncherKind::windows64)
         return;
+    // The Pair Product takes over a 64-bit runtime found in the registry or named by JRE Path;
+    // the private runtime the launcher loads itself.
+    const bool pair = !session.value(section::application, key::pairProduct).text.empty();
     for (const char16_t* library : windowsRuntimeLayout.libraries) {
-        const std::optional<WideString> path = session.localPath(runtimeFolder + library);
-        if (!path || !platform::fileExists(*path))
+        const std::optional<WideString> path = session.existingFile(runtimeFolder + library);
+        if (!path)
             continue;
         const std::uint16_t machine = platform::imageMachine(*path);
         const bool foreign = for32Bit ? platform::isX86_64Machine(machine) : platform::isI386Machine(machine);
@@ -59,7 +61,8 @@ void checkPrivateRuntimeMachine(CheckSession& session, const WideString& runtime
                 "the private runtime's " + toUtf8(*path) + " is built for " + (for32Bit ? "x86-64" : "i686 (32-bit)") +
                     ", which the " + (for32Bit ? "32-bit" : "64-bit") +
                     " launcher cannot load: the launch stops with \"Failed to load Java VM library\" "
-                    "(errno = 193)",
+                    "(errno = 193)" +
+                    (pair ? std::string(" (the Pair Product is never started for the private runtime)") : ""),
                 for32Bit ? "build the executable from the 64-bit launcher (vesk64.exe), or ship a 32-bit "
                            "runtime"
                          : "build the executable from the 32-bit launcher (vesk.exe), or ship a 64-bit "
@@ -68,16 +71,36 @@ void checkPrivateRuntimeMachine(CheckSession& session, const WideString& runtime
     }
 }
 
+// Bounds that cross admit no installed runtime. Where the search is not what finds the runtime
+// today (a JRE Path, a private runtime) the launch works, until that runtime is gone: a warning.
+void warnCrossedBounds(CheckSession& session, const std::string& today) {
+    const CheckSession::Value maximum = session.value(section::javaRuntimeEnvironment, key::maximumVersion);
+    const CheckSession::Value minimum = session.value(section::javaRuntimeEnvironment, key::minimumVersion);
+    JavaVersion upper, lower;
+    if (maximum.text.empty() || minimum.text.empty() || maximum.text == u"any" || minimum.text == u"any" ||
+        !upper.parse(maximum.text, 65535) || !lower.parse(minimum.text, 0) || JavaVersion::compare(lower, upper) <= 0)
+        return;
+    session.addAt(Severity::warning, session.definition(section::javaRuntimeEnvironment, key::minimumVersion),
+                  minimum.origin,
+                  "the Minimum Version lies above the Maximum Version, so no installed runtime is admitted: the "
+                  "launch takes " +
+                      today + " today, and finds no runtime once it is gone",
+                  "correct the two bounds");
+}
+
 } // namespace
 
 void checkRuntimeSearch(CheckSession& session) {
-    if (!session.value(section::javaRuntimeEnvironment, key::jrePath).text.empty())
+    if (!session.value(section::javaRuntimeEnvironment, key::jrePath).text.empty()) {
+        warnCrossedBounds(session, "the JRE Path's runtime");
         return;
+    }
     // Without the folder, a private runtime may yet be shipped there.
     const bool inFolder = session.folderKnown();
     if (inFolder) {
         if (const std::optional<WideString> runtimeFolder = privateRuntimeFolder(session)) {
             checkPrivateRuntimeMachine(session, *runtimeFolder);
+            warnCrossedBounds(session, "the private runtime");
             return;
         }
         checkOtherSystemRuntime(session);
@@ -152,7 +175,7 @@ void checkClassDataSharing(CheckSession& session) {
             return;
     } else if (session.folderKnown()) {
         if (const std::optional<WideString> privateFolder = privateRuntimeFolder(session))
-            if (!(runtimeFolder = session.localPath(*privateFolder)))
+            if (!(runtimeFolder = session.existingFile(*privateFolder)))
                 return;
     }
     JavaVersion newest;

@@ -54,6 +54,8 @@ class CheckSession {
              std::string problem, std::string fix);
     void addAt(Severity severity, const SettingDefinition& setting, SettingOrigin origin, std::string problem,
                std::string fix);
+    // Whether a finding about the setting has been made.
+    bool hasFindingAt(WideView sectionName, WideView keyName) const;
 
     // --- the launcher's folder ----------------------------------------------------------------
     PathStyle launcherStyle() const {
@@ -68,6 +70,17 @@ class CheckSession {
     // A path the launcher would build on its folder, as this machine spells it; none for a path
     // of another system's spelling that does not lie in the folder.
     std::optional<WideString> localPath(const WideString& launcherPath) const;
+    // Whether names in the folder are matched as a Windows launcher matches them, without regard
+    // to case, on a machine whose file system tells case apart.
+    bool matchesWithoutCase() const {
+        return launcherStyle() == PathStyle::windows && nativePathStyle == PathStyle::posix;
+    }
+    // The file the launcher finds at a path it builds on its folder, as this machine spells it;
+    // none when it finds none.
+    std::optional<WideString> existingFile(const WideString& launcherPath) const;
+    // The files the launcher finds for a pattern it builds on its folder (its last component may
+    // hold "*" and "?"), each as this machine spells its full path.
+    StringList matchingFiles(const WideString& launcherPattern) const;
     // The folder as the launcher names it, for joining: this machine's folder, since the joined
     // path is turned into this machine's spelling again.
     WideString launcherExecutablePath() const {
@@ -97,6 +110,8 @@ void checkIniNames(CheckSession& session);
 void checkValues(CheckSession& session);
 // The main class and the class path (check_launch_rules.cpp).
 void checkMainAndClassPath(CheckSession& session);
+// The main class read from the class path's jars and folders (check_class_rules.cpp).
+void checkMainClassInFiles(CheckSession& session);
 // The runtime search and what the runtime it finds can do (check_runtime_rules.cpp).
 void checkRuntimeSearch(CheckSession& session);
 void checkClassDataSharing(CheckSession& session);

@@ -8,6 +8,8 @@
 #include "pack/vm_option_check.h"
 #include "platform/locale.h"
 
+#include <algorithm>
+
 namespace vesk::pack {
 
 namespace {
@@ -104,9 +106,46 @@ void checkValue(CheckSession& session, const SettingDefinition& setting, const C
     }
 }
 
+bool isHexDigits(WideView text) {
+    return std::all_of(text.begin(), text.end(), [](char16_t c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
+}
+
+// A GUID's text, with or without braces: 8, 4, 4, 4 and 12 hexadecimal digits joined by "-".
+bool isGuidText(WideView text) {
+    if (text.size() == 38 && text.front() == u'{' && text.back() == u'}')
+        text = text.substr(1, 36);
+    if (text.size() != 36)
+        return false;
+    for (const std::size_t dash : {std::size_t{8}, std::size_t{13}, std::size_t{18}, std::size_t{23}})
+        if (text[dash] != u'-')
+            return false;
+    return isHexDigits(text.substr(0, 8)) && isHexDigits(text.substr(9, 4)) && isHexDigits(text.substr(14, 4)) &&
+           isHexDigits(text.substr(19, 4)) && isHexDigits(text.substr(24));
+}
+
+// The Upgrade Code keys the built-in block and names the product: the installer's GUID of it is
+// meant, and an empty or made-up code is easily another product's. Said only where no other
+// finding about the code stands (a block it does not unlock).
+void checkUpgradeCode(CheckSession& session) {
+    const SettingDefinition& setting = session.definition(section::productInformation, key::upgradeCode);
+    const CheckSession::Value code = session.valueOf(setting);
+    const bool written = session.lineOfIniKey(section::productInformation, key::upgradeCode) != 0;
+    if (!written || isGuidText(code.text) || session.hasFindingAt(setting.section, setting.key))
+        return;
+    session.addAt(Severity::warning, setting, SettingOrigin::iniFile,
+                  (code.text.empty() ? std::string("the code is empty") : quoted(code.text) + " is not a GUID") +
+                      ": it keys the built-in block and stands for the product, and a code of no product's own is "
+                      "easily another's",
+                  "write the product's own GUID, such as {0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9}, here and in "
+                  "vesk-pack build --upgrade-code");
+}
+
 } // namespace
 
 void checkValues(CheckSession& session) {
+    checkUpgradeCode(session);
     for (const SettingDefinition& setting : settingsTable()) {
         const CheckSession::Value found = session.valueOf(setting);
         if (found.text.empty())

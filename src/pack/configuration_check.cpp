@@ -2,6 +2,7 @@
 
 #include "config/built_in_block.h"
 #include "config/settings_model.h"
+#include "config/split_text.h"
 #include "pack/block_findings.h"
 #include "pack/check_session.h"
 #include "pack/name_suggestion.h"
@@ -23,6 +24,85 @@ bool holdsBlock(const ResourceTree& tree) {
         return resource.type == ResourceName{resource_type::rcdata, {}} && !resource.name.isText() &&
                resource.name.id == kBlockSettingsResource;
     });
+}
+
+// "*" and "?" as a Windows launcher's file search reads them, letters matched without regard
+// to case.
+bool matchesNoCase(WideView pattern, WideView name) {
+    std::size_t p = 0, n = 0, starP = WideString::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == u'*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && (pattern[p] == u'?' || asciiLower(pattern[p]) == asciiLower(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starP != WideString::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
+// The entries of `folder` whose names match `pattern` without regard to case; the exact name
+// first when it is there, as a file system that tells case apart may hold both.
+StringList entriesNoCase(const WideString& folder, const WideString& pattern) {
+    StringList found;
+    const bool wildcard = pattern.find_first_of(u"*?") != WideString::npos;
+    if (!wildcard && platform::fileExists(folder + u"/" + pattern))
+        return {pattern};
+    for (const WideString& name : platform::findFiles(folder + u"/*"))
+        if (name != u"." && name != u".." &&
+            (wildcard ? matchesNoCase(pattern, name) : platform::compareNoCase(name, pattern) == 0))
+            found.push_back(name);
+    return found;
+}
+
+// Each folder below `base` found without regard to case, then the last component's matches:
+// full paths of this machine.
+StringList resolveNoCase(const WideString& base, WideView relative) {
+    std::vector<WideString> parts;
+    for (const WideString& part : splitText(WideString(relative), u"/"))
+        if (!part.empty() && part != u".")
+            parts.push_back(part);
+    if (parts.empty())
+        return platform::fileExists(base) ? StringList{base} : StringList{};
+    WideString folder = base;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        if (parts[i] == u"..") {
+            folder += u"/..";
+            continue;
+        }
+        const StringList found = entriesNoCase(folder, parts[i]);
+        if (found.empty())
+            return {};
+        folder += u"/" + found.front();
+    }
+    StringList paths;
+    for (const WideString& name : entriesNoCase(folder, parts.back()))
+        paths.push_back(folder + u"/" + name);
+    return paths;
+}
+
+// `path` begins with `folder`. A relative class path piece is glued to the folder as written:
+// "lib\x.jar" names "<folder>lib/x.jar", beside the folder, so the search then starts from its
+// parent.
+StringList resolveBelow(const WideString& folder, const WideString& path) {
+    WideString base = folder;
+    WideString rest = path.substr(folder.size());
+    if (!rest.empty() && rest.front() != u'/') {
+        const std::size_t slash = base.rfind(u'/');
+        if (slash == WideString::npos)
+            return platform::fileExists(path) ? StringList{path} : StringList{};
+        rest = base.substr(slash) + rest;
+        base = slash == 0 ? WideString(u"/") : base.substr(0, slash);
+    }
+    return resolveNoCase(base, rest);
 }
 
 } // namespace
@@ -212,6 +292,12 @@ void CheckSession::addAt(Severity severity, const SettingDefinition& setting, Se
     add(severity, file, line, setting.section, setting.key, std::move(problem), std::move(fix));
 }
 
+bool CheckSession::hasFindingAt(WideView sectionName, WideView keyName) const {
+    return std::any_of(findings_.begin(), findings_.end(), [&](const Finding& finding) {
+        return equalsAsciiNoCase(finding.section, sectionName) && equalsAsciiNoCase(finding.key, keyName);
+    });
+}
+
 // --- the launcher's folder --------------------------------------------------------------------
 
 bool CheckSession::folderKnown() const {
@@ -228,12 +314,43 @@ std::optional<WideString> CheckSession::localPath(const WideString& launcherPath
     return std::nullopt;
 }
 
+std::optional<WideString> CheckSession::existingFile(const WideString& launcherPath) const {
+    const std::optional<WideString> path = localPath(launcherPath);
+    if (!path)
+        return std::nullopt;
+    if (!matchesWithoutCase() || !path->starts_with(input_.applicationFolder)) {
+        if (!platform::fileExists(*path))
+            return std::nullopt;
+        return path;
+    }
+    const bool folder = path->ends_with(u"/");
+    const StringList found = resolveBelow(input_.applicationFolder, *path);
+    if (found.empty())
+        return std::nullopt;
+    return folder ? found.front() + u"/" : found.front();
+}
+
+StringList CheckSession::matchingFiles(const WideString& launcherPattern) const {
+    const std::optional<WideString> pattern = localPath(launcherPattern);
+    if (!pattern)
+        return {};
+    if (matchesWithoutCase() && pattern->starts_with(input_.applicationFolder))
+        return resolveBelow(input_.applicationFolder, *pattern);
+    const std::size_t slash = pattern->find_last_of(nativePathStyle == PathStyle::windows ? u"\\/" : u"/");
+    const WideString folder = slash == WideString::npos ? WideString() : pattern->substr(0, slash + 1);
+    StringList paths;
+    for (const WideString& name : platform::findFiles(*pattern))
+        paths.push_back(folder + name);
+    return paths;
+}
+
 Findings checkConfiguration(const CheckInput& input) {
     CheckSession session(input);
     session.open();
     checkIniNames(session);
     checkValues(session);
     checkMainAndClassPath(session);
+    checkMainClassInFiles(session);
     checkRuntimeSearch(session);
     checkClassDataSharing(session);
     checkFiles(session);
