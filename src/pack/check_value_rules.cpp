@@ -5,10 +5,9 @@
 #include "config/split_text.h"
 #include "core/java_version.h"
 #include "pack/check_session.h"
+#include "pack/settings_block.h"
 #include "pack/vm_option_check.h"
 #include "platform/locale.h"
-
-#include <algorithm>
 
 namespace vesk::pack {
 
@@ -104,25 +103,6 @@ void checkValue(CheckSession& session, const SettingDefinition& setting, const C
     case ValueKind::arguments:
         break; // checked with what they name, by the launch and file rules
     }
-}
-
-bool isHexDigits(WideView text) {
-    return std::all_of(text.begin(), text.end(), [](char16_t c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-    });
-}
-
-// A GUID's text, with or without braces: 8, 4, 4, 4 and 12 hexadecimal digits joined by "-".
-bool isGuidText(WideView text) {
-    if (text.size() == 38 && text.front() == u'{' && text.back() == u'}')
-        text = text.substr(1, 36);
-    if (text.size() != 36)
-        return false;
-    for (const std::size_t dash : {std::size_t{8}, std::size_t{13}, std::size_t{18}, std::size_t{23}})
-        if (text[dash] != u'-')
-            return false;
-    return isHexDigits(text.substr(0, 8)) && isHexDigits(text.substr(9, 4)) && isHexDigits(text.substr(14, 4)) &&
-           isHexDigits(text.substr(19, 4)) && isHexDigits(text.substr(24));
 }
 
 // The Upgrade Code keys the built-in block and names the product: the installer's GUID of it is

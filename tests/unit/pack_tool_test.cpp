@@ -252,6 +252,9 @@ TEST_F(PackTool, BuildsWhatShowReadsBackAndWarnsAboutUnreadSettings) {
                                 ":3: warning: [Display]: section \"Display\" is read from the INI file only"),
               std::string::npos)
         << built.output;
+    EXPECT_NE(built.output.find("vesk-pack build: warning: the upgrade code \"{A-1}\" is not a GUID"),
+              std::string::npos)
+        << built.output;
     EXPECT_EQ(readBytes(input), launcher);
 
     const Bytes result = readBytes(output);
