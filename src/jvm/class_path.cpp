@@ -1,16 +1,9 @@
 #include "jvm/class_path.h"
 
 #include "config/settings_model.h"
-#include "config/settings_store.h"
+#include "config/settings_source.h"
 #include "config/split_text.h"
-#include "core/split_command_line.h"
-#include "jvm/archive_cache.h"
-#include "jvm/native_paths.h"
-#include "jvm/vm_parameters.h"
-#include "platform/environment.h"
 #include "platform/files.h"
-#include "platform/locale.h"
-#include "shared/error_reporter.h"
 #include "shared/launch_context.h"
 #include "shared/launcher_location.h"
 #include "shared/trace.h"
@@ -18,11 +11,6 @@
 namespace vesk {
 
 namespace {
-
-WideString expandedSetting(const SettingsSource& settings, const char16_t* section, const char16_t* key) {
-    const WideString value = settings.getValue(section, key);
-    return value.empty() ? value : platform::expandEnvironmentStrings(value);
-}
 
 // Windows takes "/" as a separator too, so a piece written either way names the same files and
 // gives the same entries. A "\\?\" piece goes to the file system verbatim, where "/" is no
@@ -100,43 +88,6 @@ WideString buildClassPath(const LaunchContext& context, const SettingsSource& se
             classPath += listSeparatorOf(style) + folder;
     }
     return classPath;
-}
-
-bool assembleJvmOptions(LaunchContext& context) {
-    if (!context.settings)
-        return false;
-    const SettingsStore& store = *context.settings;
-
-    const WideString classPath = buildClassPath(context, store);
-    if (classPath.empty()) {
-        ErrorReporter::showError(context.ownerWindow, ErrorReporter::loadMessage(msgClassPathMissing));
-        return false;
-    }
-    StringList options{u"-Djava.class.path=" + classPath};
-    appendVmParameters(context, store.getValue(section::javaRuntimeEnvironment, key::virtualMachineParameters),
-                       options);
-    for (const WideString& option : options)
-        context.vm.jvmOptions.push_back(platform::toAnsi(platform::expandEnvironmentStrings(option)));
-    addClassDataSharing(context, classPath);
-
-    context.outputFile = expandedSetting(store, section::application, key::outputFile);
-    context.errorFile = expandedSetting(store, section::application, key::errorFile);
-    context.extraCommandLine = expandedSetting(store, section::application, key::cmd);
-    for (WideString& token : splitCommandLine(context.extraCommandLine))
-        if (!token.empty())
-            context.arguments.push_back(std::move(token));
-    if (trace::enabled())
-        traceJvmOptions(context, classPath);
-    return true;
-}
-
-void traceJvmOptions(const LaunchContext& context, const WideString& classPath) {
-    trace::line({u"class path: ", classPath});
-    for (const std::string& option : context.vm.jvmOptions)
-        trace::line({u"VM option: ", platform::fromAnsi(option)});
-    trace::line({u"main class: ", replaceAll(context.mainClass, u'/', u'.')});
-    for (const WideString& argument : context.arguments)
-        trace::line({u"argument: ", argument});
 }
 
 } // namespace vesk

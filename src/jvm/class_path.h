@@ -1,4 +1,4 @@
-// The class path option and the assembly of every option that comes from the configuration.
+// The class path: its pieces, where they are searched, and the text the VM receives.
 #pragma once
 
 #include "core/path_style.h"
@@ -40,13 +40,5 @@ void expandClassPathPiece(const WideString& piece, const WideString& application
 // POSIX), then the executable with "Embedded Jar", or else, with "Override WorkingDir", the
 // launcher's folder. The setting separates its pieces with ";".
 WideString buildClassPath(const LaunchContext& context, const SettingsSource& settings);
-
-// The class path option, the VM parameters, the output files and the "Cmd" arguments. False
-// (after message 209 for an empty class path) stops the launch.
-bool assembleJvmOptions(LaunchContext& context);
-
-// Traces the class path, every option in the order the VM receives it, the main class and the
-// application's arguments.
-void traceJvmOptions(const LaunchContext& context, const WideString& classPath);
 
 } // namespace vesk

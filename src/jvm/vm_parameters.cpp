@@ -71,6 +71,20 @@ std::size_t vmParameterEnd(const WideString& text, std::size_t start) {
     }
 }
 
+StringList splitVmParameters(const WideString& text) {
+    StringList tokens;
+    std::size_t position = 0;
+    for (;;) {
+        while (position < text.size() && text[position] == blank)
+            ++position;
+        if (position >= text.size())
+            return tokens;
+        const std::size_t end = vmParameterEnd(text, position);
+        tokens.push_back(unquoteVmParameter(text.substr(position, end - position)));
+        position = end;
+    }
+}
+
 WideString unquoteVmParameter(WideString token) {
     std::size_t position = 0;
     for (;;) {
@@ -193,14 +207,7 @@ void traceMemoryShare(const LaunchContext& context, const WideString& token, con
 } // namespace
 
 void appendVmParameters(LaunchContext& context, const WideString& text, StringList& options) {
-    std::size_t position = 0;
-    for (;;) {
-        while (position < text.size() && text[position] == blank)
-            ++position;
-        if (position >= text.size())
-            return;
-        const std::size_t end = vmParameterEnd(text, position);
-        WideString token = unquoteVmParameter(text.substr(position, end - position));
+    for (WideString& token : splitVmParameters(text)) {
         if (isMemoryShare(token)) {
             const WideString share = token;
             token = applyMemoryShare(token, isExplained(context) ? explainedLauncherMemory(context)
@@ -211,7 +218,6 @@ void appendVmParameters(LaunchContext& context, const WideString& text, StringLi
         if (token.rfind(u"-Xss", 0) == 0)
             context.vm.javaThreadStackSize = parseStackSize(token.substr(4));
         options.push_back(std::move(token));
-        position = end;
     }
 }
 

@@ -13,6 +13,10 @@ struct LaunchContext;
 // Splits the text at blanks outside quoted parts, processes each token and appends it.
 void appendVmParameters(LaunchContext& context, const WideString& text, StringList& options);
 
+// The parameters as the launcher reads them: split at blanks outside quoted parts, each with its
+// quote pairs removed. The launch and vesk-pack's check both read them through this.
+StringList splitVmParameters(const WideString& text);
+
 // Where the token starting at `start` ends: the first blank not inside a quoted part.
 std::size_t vmParameterEnd(const WideString& text, std::size_t start);
 

@@ -32,6 +32,9 @@ struct CheckInput {
     const ResourceTree* resources = nullptr;
     // Whether a Windows launcher carries a jar after its sections; unknown without one.
     std::optional<bool> carriesJar;
+    // The executable on this machine, whose jar "Embedded Jar" puts on the class path; empty
+    // without one.
+    WideString executablePath;
     // The launcher's folder on this machine, where relative paths lie; empty: not checked.
     WideString applicationFolder;
 };

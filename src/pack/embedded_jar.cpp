@@ -2,6 +2,7 @@
 
 #include "pack/bytes.h"
 #include "pack/failure.h"
+#include "pack/zip_format.h"
 
 #include <limits>
 
@@ -9,14 +10,7 @@ namespace vesk::pack {
 
 namespace {
 
-constexpr std::uint32_t kEndOfDirectorySignature = 0x06054b50;
-constexpr std::uint32_t kDirectoryEntrySignature = 0x02014b50;
-constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
-constexpr std::size_t kEndOfDirectorySize = 22;
-constexpr std::size_t kZip64LocatorSize = 20;
-constexpr std::size_t kDirectoryEntrySize = 46;
-constexpr std::size_t kLongestComment = 0xFFFF;
-constexpr std::uint32_t kZip64Marker = 0xFFFFFFFF;
+using namespace zip;
 
 // The end-of-directory record: the last one whose comment reaches exactly to the end of the
 // archive, as zip readers look for it.

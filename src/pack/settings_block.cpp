@@ -7,6 +7,8 @@
 #include "platform/locale.h"
 #include "platform/random.h"
 
+#include <algorithm>
+
 namespace vesk::pack {
 
 namespace {
@@ -34,6 +36,23 @@ bool checkPassphrase(const std::string& what, const std::string& text, std::stri
         return fail(error, what + " must not begin or end with a blank or be enclosed in quotes: the INI file "
                                   "would not give it back unchanged");
     return true;
+}
+
+bool isGuidText(WideView text) {
+    const auto hexDigits = [](WideView part) {
+        return std::all_of(part.begin(), part.end(), [](char16_t c) {
+            return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        });
+    };
+    if (text.size() == 38 && text.front() == u'{' && text.back() == u'}')
+        text = text.substr(1, 36);
+    if (text.size() != 36)
+        return false;
+    for (const std::size_t dash : {std::size_t{8}, std::size_t{13}, std::size_t{18}, std::size_t{23}})
+        if (text[dash] != u'-')
+            return false;
+    return hexDigits(text.substr(0, 8)) && hexDigits(text.substr(9, 4)) && hexDigits(text.substr(14, 4)) &&
+           hexDigits(text.substr(19, 4)) && hexDigits(text.substr(24));
 }
 
 bool readSettingsText(const Bytes& file, WideString& text, std::string& error) {

@@ -20,6 +20,10 @@ inline constexpr std::uint16_t kBlockSettingsResource = IDR_BUILT_IN_SETTINGS;
 // enclosing quotes are refused too, since the INI file could not give such an upgrade code back.
 bool checkPassphrase(const std::string& what, const std::string& text, std::string& error);
 
+// A GUID's text, with or without braces: 8, 4, 4, 4 and 12 hexadecimal digits joined by "-". An
+// Upgrade Code is meant to be the product's own GUID.
+bool isGuidText(WideView text);
+
 // The settings file's text: UTF-8 (a byte order mark is dropped), every line end made CR LF.
 bool readSettingsText(const Bytes& file, WideString& text, std::string& error);
 

@@ -2,6 +2,8 @@
 
 #include "jvm/vm_parameters.h"
 
+#include <algorithm>
+
 namespace vesk::pack {
 
 namespace {
@@ -97,6 +99,25 @@ std::optional<OptionProblem> sizeProblem(const WideString& option, bool for32Bit
     return std::nullopt;
 }
 
+bool isTypographicQuote(char16_t c) {
+    return c == u'\u201C' || c == u'\u201D' || c == u'\u201E' || c == u'\u2018' || c == u'\u2019' || c == u'\u00AB' ||
+           c == u'\u00BB';
+}
+
+// Every option the VM receives begins with "-"; anything else (typographic quotes pasted from a
+// document around an option, a stray word) makes it refuse the whole set. "%NAME%" is expanded
+// only after this, into what is not known here.
+std::optional<OptionProblem> notAnOption(const WideString& option) {
+    if (option.empty() || option.front() == u'-' || option.front() == u'%')
+        return std::nullopt;
+    const bool quotes = std::any_of(option.begin(), option.end(), isTypographicQuote);
+    return OptionProblem{
+        Severity::error, option,
+        "not an option: the VM takes only options that begin with \"-\" and refuses the whole set (JNI_ERR): "
+        "the launch stops with \"JNI exception: failed to create the Java VM\"",
+        quotes ? "write it with plain quotes (\") or none, such as -Dname=value" : "begin it with \"-\", or remove it"};
+}
+
 } // namespace
 
 std::optional<std::uint64_t> hotSpotSize(WideView text) {
@@ -145,15 +166,11 @@ std::optional<std::uint64_t> hotSpotSize(WideView text) {
 
 std::vector<OptionProblem> vmOptionProblems(const WideString& text, bool for32Bit, bool only32Bit) {
     std::vector<OptionProblem> problems;
-    std::size_t position = 0;
-    for (;;) {
-        while (position < text.size() && text[position] == u' ')
-            ++position;
-        if (position >= text.size())
-            return problems;
-        const std::size_t end = vmParameterEnd(text, position);
-        const WideString option = unquoteVmParameter(text.substr(position, end - position));
-        position = end;
+    for (const WideString& option : splitVmParameters(text)) {
+        if (std::optional<OptionProblem> problem = notAnOption(option)) {
+            problems.push_back(std::move(*problem));
+            continue;
+        }
         const bool size = option.starts_with(u"-Xmx") || option.starts_with(u"-Xms") || option.starts_with(u"-Xss");
         // "%NAME%" is expanded only after this: its size is not known here.
         if (!size || option.find(u'%') != WideString::npos)
@@ -163,6 +180,7 @@ std::vector<OptionProblem> vmOptionProblems(const WideString& text, bool for32Bi
         if (problem)
             problems.push_back(std::move(*problem));
     }
+    return problems;
 }
 
 } // namespace vesk::pack

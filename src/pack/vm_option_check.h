@@ -1,5 +1,6 @@
 // What the VM would refuse among the "Virtual Machine Parameters", read as the launcher splits
-// them: heap and stack sizes HotSpot cannot read, and sizes a 32-bit VM cannot have.
+// them: pieces that are no options (not beginning with "-"), heap and stack sizes HotSpot cannot
+// read, and sizes a 32-bit VM cannot have.
 #pragma once
 
 #include "core/text.h"

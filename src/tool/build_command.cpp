@@ -70,7 +70,8 @@ constexpr FixedText kBuildHelp =
     "launcher; a \"CompanyName\", \"FileDescription\" or \"ProductName\" left as the launcher's own\n"
     "is reported as a warning.\n"
     "Settings the launcher never reads from the block (the \"Product Information\" and \"Display\"\n"
-    "sections, unknown sections and keys) are reported as warnings.\n";
+    "sections, unknown sections and keys) are reported as warnings, and so is an upgrade code that\n"
+    "is not a GUID.\n";
 
 const std::set<std::string> kBuildOptions = {"icon",          "file-version",  "product-version", "company",
                                              "description",   "product-name",  "copyright",       "original-filename",
@@ -290,6 +291,11 @@ int runBuild(const ToolArguments& arguments) {
             return refuse(options.value("settings") + ": " + error);
         for (const pack::Finding& warning : pack::settingsWarnings(settings, options.value("settings")))
             writeLine(Stream::error, "vesk-pack build: " + pack::findingText(warning));
+        if (!pack::isGuidText(fromUtf8(options.value("upgrade-code"))))
+            writeLine(Stream::error, "vesk-pack build: warning: the upgrade code \"" + options.value("upgrade-code") +
+                                         "\" is not a GUID: it keys the built-in block and stands for the product, "
+                                         "and a code of no product's own is easily another's; give the product's "
+                                         "own GUID, such as {0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9}");
         std::string keyText = options.has("key-text") ? options.value("key-text") : std::string();
         if (keyText.empty() && !pack::makeKeyText(keyText, error))
             return refuse(error);

@@ -29,10 +29,12 @@ constexpr FixedText kCheckHelp =
     "accept (case-sensitive choices, versions, heap and stack sizes HotSpot refuses), a block the\n"
     "INI file does not unlock, a runtime search that can find nothing, a private runtime the\n"
     "launcher cannot load (built for the other machine or system), class path pieces that match\n"
-    "nothing, \"Embedded Jar\" on a launcher that carries no jar, a missing splash picture, a\n"
-    "relative \"JRE Path\". Without a launcher the application's folder is not known: what lies\n"
-    "there is not checked, and a runtime search that finds nothing unless a private runtime is\n"
-    "shipped is a warning.\n"
+    "nothing, \"Embedded Jar\" on a launcher that carries no jar, a main class that none of\n"
+    "the jars holds, a single-instance main class without secondaryMain, a missing splash\n"
+    "picture or one the splash cannot read, a relative \"JRE Path\". A Windows launcher's file\n"
+    "names match without regard to case. Without a launcher the application's folder is not\n"
+    "known: what lies there is not checked, and a runtime search that finds nothing unless a\n"
+    "private runtime is shipped is a warning.\n"
     "\n"
     "  <launcher>        a Windows launcher (i686 or x86-64) or the Linux launcher; its INI file\n"
     "                    lies beside it, and its folder is the application's folder\n"
@@ -111,6 +113,7 @@ int runCheck(const ToolArguments& arguments) {
         input.executableName = launcher;
         const WideString path = platform::absolutePath(fromUtf8(launcher));
         input.applicationFolder = folderOf(path);
+        input.executablePath = path;
         const PathStyle style = input.launcher == pack::LauncherKind::linux ? PathStyle::posix : PathStyle::windows;
         if (!options.has("ini")) {
             // The launcher's own rule, applied to the name as given.

@@ -5,12 +5,17 @@
 #include "pack/settings_block.h"
 #include "pack/vm_option_check.h"
 #include "temp_folder.h"
+#include "zip_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <string_view>
+#include <tuple>
 
 namespace vesk::pack {
 namespace {
@@ -19,7 +24,7 @@ namespace {
 // and today's runtimes are searched.
 constexpr const char* kGoodIni = "[Product Information]\n"
                                  "Product Name=Acme\n"
-                                 "Upgrade Code={U-1}\n"
+                                 "Upgrade Code={5C1D9E2A-7B3F-4A60-9C8D-E1F203A4B5C6}\n"
                                  "[Java Runtime Environment]\n"
                                  "Main Class=com.acme.Main\n"
                                  "Minimum Version=11\n"
@@ -113,8 +118,9 @@ class ConfigurationCheck : public ::testing::Test {
         }
         if (!layout.ini.empty())
             folder.write("app/acme.ini", ini);
+        // A picture begins as a bitmap does; every other file is one byte that no reader takes.
         for (const char* file : layout.files)
-            folder.write(std::string("app/") + file, "x");
+            folder.write(std::string("app/") + file, std::string_view(file).ends_with(".bmp") ? "BM" : "x");
         for (const auto& [name, bytes] : layout.contents)
             folder.write("app/" + name, bytes);
         CheckInput input;
@@ -130,6 +136,9 @@ class ConfigurationCheck : public ::testing::Test {
             input.settingsName = "settings.ini";
         }
         input.resources = resources;
+        for (const auto& [name, bytes] : layout.contents)
+            if (name == "acme.exe")
+                input.executablePath = fromUtf8((folder.path() / "app" / "acme.exe").string());
         input.carriesJar = layout.carriesJar;
         if (layout.folderKnown)
             input.applicationFolder = fromUtf8((folder.path() / "app").string());
@@ -310,6 +319,19 @@ TEST_F(ConfigurationCheck, ValuesTheLauncherDoesNotAccept) {
              .on(LauncherKind::windows32),
          {{W, JRE, u"Virtual Machine Parameters", "-Xmx4g: a 32-bit VM refuses it (when the 32-bit launcher runs"}}},
         {"sizes of the 64-bit launcher", Layout().edit("-Xmx512m", "-Xmx4g -Xss512m"), {}},
+        {"pieces that are no options",
+         Layout().edit("-Xmx512m", "-Xmx512m \u201C-Dplanner.mode=demo\u201D Dplain %JAVA_OPTS%"),
+         {{E, JRE, u"Virtual Machine Parameters", "write it with plain quotes"},
+          {E, JRE, u"Virtual Machine Parameters", "Dplain: not an option"}}},
+        {"an Upgrade Code that is no GUID",
+         Layout().edit("{5C1D9E2A-7B3F-4A60-9C8D-E1F203A4B5C6}", "{}"),
+         {{W, u"Product Information", u"Upgrade Code", "\"{}\" is not a GUID"}}},
+        {"an empty Upgrade Code",
+         Layout().edit("{5C1D9E2A-7B3F-4A60-9C8D-E1F203A4B5C6}", ""),
+         {{W, u"Product Information", u"Upgrade Code", "the code is empty"}}},
+        {"a GUID without braces",
+         Layout().edit("{5C1D9E2A-7B3F-4A60-9C8D-E1F203A4B5C6}", "5c1d9e2a-7b3f-4a60-9c8d-e1f203a4b5c6"),
+         {}},
         {"a main class that is a file",
          Layout().edit("com.acme.Main", "com/acme/Main.class"),
          {{E, JRE, u"Main Class", "is not a class name"}}},
@@ -350,6 +372,33 @@ TEST_F(ConfigurationCheck, WhatTheLaunchNeedsFromTheFolder) {
         {"missing splash picture",
          Layout().withFiles({"lib/app.jar"}),
          {{E, u"Display", u"Splash Screen", "empty, invisible splash window"}}},
+        {"a PNG splash picture",
+         Layout().withContent("splash.bmp", std::string("\x89PNG\r\n\x1A\n", 8)),
+         {{E, u"Display", u"Splash Screen",
+           "holds a PNG picture, which the launcher's own splash window does not read"}}},
+        {"a PNG splash picture the runtime's splash shows",
+         Layout()
+             .edit("splash.bmp", "splash.bmp\nPreffer Native Splash Screen=Yes")
+             .withContent("splash.bmp", std::string("\x89PNG\r\n\x1A\n", 8)),
+         {}},
+        {"a metafile the runtime's splash does not read",
+         Layout()
+             .edit("splash.bmp", "splash.bmp\nPreffer Native Splash Screen=Yes")
+             .withContent("splash.bmp", "\xD7\xCD\xC6\x9A"),
+         {{E, u"Display", u"Splash Screen", "holds a Windows metafile, which the runtime's splash library"}}},
+        {"a metafile and an icon the launcher's window shows",
+         Layout().edit("Failure Check=Yes", "Failure Check=Yes").withContent("splash.bmp", "\xD7\xCD\xC6\x9A"),
+         {}},
+        {"a text that is no picture",
+         Layout().withContent("splash.bmp", "splash"),
+         {{E, u"Display", u"Splash Screen", "holds no picture format it knows"}}},
+        {"the Linux launcher has no splash window of its own",
+         Layout()
+             .edit("\\lib\\*.jar", "lib/*.jar")
+             .edit("Modern Runtime Search=Yes", "Use JAVA_HOME=Yes")
+             .withContent("splash.bmp", std::string("\x89PNG\r\n\x1A\n", 8))
+             .on(LauncherKind::linux),
+         {}},
         {"splash picture in a folder",
          Layout().edit("splash.bmp", "images\\splash.bmp").withFiles({"lib/app.jar", "images/splash.bmp"}),
          {}},
@@ -395,25 +444,25 @@ TEST_F(ConfigurationCheck, WhatTheLaunchNeedsFromTheFolder) {
              .withFiles({"lib/app.jar", "splash.bmp", "jre/bin/java.dll"})
              .withContent("jre/bin/server/jvm.dll", peImageStart(0x8664)),
          {}},
-        {"a 64-bit private runtime for the Pair Product",
+        {"a 64-bit private runtime beside a Pair Product, which never takes it over",
          Layout()
              .edit("Failure Check=Yes", "Pair Product=acme64.exe")
              .withFiles({"lib/app.jar", "splash.bmp", "jre/bin/java.dll", "acme64.exe"})
              .withContent("jre/bin/server/jvm.dll", peImageStart(0x8664))
              .on(LauncherKind::windows32),
-         {}},
+         {{E, JRE, u"JRE Path", "the Pair Product is never started for the private runtime"}}},
         {"a Linux runtime beside a Windows launcher",
          Layout()
              .edit("Maximum Version=any\n", "")
              .withFiles({"lib/app.jar", "splash.bmp", "jre/lib/libjava.so", "jre/lib/server/libjvm.so"}),
          {{E, JRE, u"Maximum Version", "an empty Maximum Version admits no registered runtime"},
-          {W, JRE, u"JRE Path", "holds a runtime for Linux"}}},
+          {W, u"", u"", "it holds a runtime for Linux"}}},
         {"a Windows runtime beside the Linux launcher",
          Layout()
              .edit("\\lib\\*.jar", "lib/*.jar")
              .withFiles({"lib/app.jar", "splash.bmp", "jre/bin/java.dll"})
              .on(LauncherKind::linux),
-         {{E, JRE, u"JRE Path", "no registry"}, {W, JRE, u"JRE Path", "holds a runtime for Windows"}}},
+         {{E, JRE, u"JRE Path", "no registry"}, {W, u"", u"", "it holds a runtime for Windows"}}},
         {"Java 11 and later without today's registry keys",
          Layout().edit("Modern Runtime Search=Yes\n", ""),
          {{E, JRE, u"Modern Runtime Search", "excludes every runtime of the classic registry keys"}}},
@@ -424,6 +473,16 @@ TEST_F(ConfigurationCheck, WhatTheLaunchNeedsFromTheFolder) {
         {"bounds that cross",
          Layout().edit("Maximum Version=any", "Maximum Version=1.8"),
          {{E, JRE, u"Minimum Version", "lies above the Maximum Version"}}},
+        {"bounds that cross beside a private runtime",
+         Layout()
+             .edit("Maximum Version=any", "Maximum Version=1.8")
+             .withFiles({"lib/app.jar", "splash.bmp", "jre/bin/java.dll"}),
+         {{W, JRE, u"Minimum Version", "the launch takes the private runtime today"}}},
+        {"bounds that cross with a JRE Path",
+         Layout()
+             .edit("Maximum Version=any", "Maximum Version=1.8")
+             .edit("Main Class=", "JRE Path=C:\\Java\nMain Class="),
+         {{W, JRE, u"Minimum Version", "the JRE Path's runtime"}}},
         {"without the folder, only a warning",
          Layout().edit("Maximum Version=any\n", "").withFiles({}).withoutFolder(),
          {{W, JRE, u"Maximum Version", "unless a private runtime is shipped"}}},
@@ -474,13 +533,174 @@ TEST_F(ConfigurationCheck, WhatTheLaunchNeedsFromTheFolder) {
         expectFindings(c.what, check(c.layout), c.expected);
 }
 
+// A Windows launcher finds its files whatever the case of their names, also when the check runs
+// where the file system tells case apart; the Linux launcher does not.
+TEST_F(ConfigurationCheck, MatchesNamesAsTheLauncherSystemDoes) {
+    const struct {
+        const char* what;
+        Layout layout;
+        std::vector<Expected> expected;
+    } cases[] = {
+        {"a class path piece in other case",
+         Layout().edit("\\lib\\*.jar", "\\Lib\\Planner.jar").withFiles({"lib/planner.jar", "splash.bmp"}),
+         {}},
+        {"a wildcard piece in other case",
+         Layout().edit("\\lib\\*.jar", "\\LIB\\*.Jar").withFiles({"lib/app.JAR", "splash.bmp"}),
+         {}},
+        {"a splash picture and a pair product in other case",
+         Layout()
+             .edit("splash.bmp", "Images\\Splash.BMP")
+             .edit("Failure Check=Yes", "Pair Product=Acme64.EXE")
+             .withFiles({"lib/app.jar", "images/splash.bmp", "acme64.exe"}),
+         {}},
+        {"a private runtime folder in other case",
+         Layout()
+             .withFiles({"lib/app.jar", "splash.bmp", "JRE/Bin/java.DLL"})
+             .withContent("JRE/Bin/Server/JVM.dll", peImageStart(0x014C)),
+         {{E, JRE, u"JRE Path", "errno = 193"}}},
+        {"still nothing where no name matches",
+         Layout().edit("\\lib\\*.jar", "\\Lib\\Planner.jar").withFiles({"lib/other.jar", "splash.bmp"}),
+         {{W, u"Class Path", u"Class Path", "\"\\Lib\\Planner.jar\" matches nothing"},
+          {E, u"Class Path", u"Class Path", "no piece names anything"}}},
+        {"the Linux launcher tells case apart",
+         Layout()
+             .edit("\\lib\\*.jar", "Lib/Planner.jar")
+             .edit("Modern Runtime Search=Yes", "Use JAVA_HOME=Yes")
+             .edit("splash.bmp", "Splash.bmp")
+             .withFiles({"lib/planner.jar", "splash.bmp"})
+             .on(LauncherKind::linux),
+         {{W, u"Class Path", u"Class Path", "\"Lib/Planner.jar\" matches nothing"},
+          {E, u"Class Path", u"Class Path", "no piece names anything"},
+          {E, u"Display", u"Splash Screen", "empty, invisible splash window"}}},
+    };
+    for (const auto& c : cases)
+        expectFindings(c.what, check(c.layout), c.expected);
+}
+
+// A class file naming itself `name`, extending `superName`, with one method of each
+// (access, name, descriptor): what the check reads of a loose class.
+std::string classFile(const std::string& name, const std::string& superName,
+                      const std::vector<std::tuple<std::uint16_t, std::string, std::string>>& methods) {
+    std::string bytes("\xCA\xFE\xBA\xBE\x00\x00\x00\x3D", 8);
+    const auto u16 = [&](std::size_t value) {
+        bytes += static_cast<char>((value >> 8) & 0xFF);
+        bytes += static_cast<char>(value & 0xFF);
+    };
+    std::vector<std::string> texts{name, superName};
+    for (const auto& [access, methodName, descriptor] : methods) {
+        texts.push_back(methodName);
+        texts.push_back(descriptor);
+    }
+    // 1: this class, 2: its name; 3: the superclass, 4: its name; then each text as UTF-8.
+    u16(5 + texts.size() - 2);
+    for (std::size_t i = 0; i < 2; ++i) {
+        bytes += '\x07';
+        u16(2 * i + 2);
+        bytes += '\x01';
+        u16(texts[i].size());
+        bytes += texts[i];
+    }
+    for (std::size_t i = 2; i < texts.size(); ++i) {
+        bytes += '\x01';
+        u16(texts[i].size());
+        bytes += texts[i];
+    }
+    u16(0x21); // public super
+    u16(1);
+    u16(3);
+    u16(0); // interfaces
+    u16(0); // fields
+    u16(methods.size());
+    std::size_t text = 5;
+    for (const auto& method : methods) {
+        u16(std::get<0>(method));
+        u16(text++);
+        u16(text++);
+        u16(0);
+    }
+    u16(0); // attributes
+    return bytes;
+}
+
+// The main class as the application's files hold it: in a real jar (the end-to-end probes, as
+// javac and jar make them) or as loose classes in a class path folder.
+TEST_F(ConfigurationCheck, ReadsTheMainClassFromTheApplicationsFiles) {
+#ifndef VESK_PROBES_JAR
+    GTEST_SKIP() << "built without the Java probes";
+#else
+    std::ifstream in(VESK_PROBES_JAR, std::ios::binary);
+    const std::string probes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(probes.empty());
+    const Layout jar = Layout().withContent("lib/app.jar", probes);
+    const std::string single = "Failure Check=Yes\nSingle Instance=yes";
+    constexpr std::uint16_t publicStatic = 0x0009;
+    const std::string args = "([Ljava/lang/String;)";
+    const Layout loose = Layout()
+                             .edit("\\lib\\*.jar", "\\classes")
+                             .edit("Failure Check=Yes", single)
+                             .withFiles({"splash.bmp", "classes/x"});
+    const struct {
+        const char* what;
+        Layout layout;
+        std::vector<Expected> expected;
+    } cases[] = {
+        {"a main class the jar does not hold",
+         jar.edit("com.acme.Main", "vesk.e2e.Hello2"),
+         {{E, JRE, u"Main Class", "Could not find the main class vesk/e2e/Hello2."}}},
+        {"a void secondaryMain",
+         jar.edit("com.acme.Main", "vesk.e2e.instance.VoidSecondary").edit("Failure Check=Yes", single),
+         {}},
+        {"an int secondaryMain",
+         jar.edit("com.acme.Main", "vesk.e2e.instance.IntSecondary").edit("Failure Check=Yes", single),
+         {}},
+        {"no secondaryMain",
+         jar.edit("com.acme.Main", "vesk.e2e.instance.NoSecondary").edit("Failure Check=Yes", single),
+         {{W, u"Application", u"Single Instance", "wait, hidden, until the first instance ends"}}},
+        {"no secondaryMain without Single Instance", jar.edit("com.acme.Main", "vesk.e2e.instance.NoSecondary"), {}},
+        {"a class that names no jar's entry, in a jar that cannot be read", Layout(), {}},
+        {"a class in a folder of the class path",
+         loose.withContent("classes/com/acme/Main.class", classFile("com/acme/Main", "java/lang/Object",
+                                                                    {{publicStatic, "secondaryMain", args + "V"}})),
+         {}},
+        {"a secondaryMain that is not static",
+         loose.withContent("classes/com/acme/Main.class",
+                           classFile("com/acme/Main", "java/lang/Object", {{0x0001, "secondaryMain", args + "V"}})),
+         {{W, u"Application", u"Single Instance", "com.acme.Main has no static secondaryMain"}}},
+        {"a secondaryMain of another signature",
+         loose.withContent("classes/com/acme/Main.class", classFile("com/acme/Main", "java/lang/Object",
+                                                                    {{publicStatic, "secondaryMain", args + "J"}})),
+         {{W, u"Application", u"Single Instance", "no static secondaryMain"}}},
+        {"a secondaryMain its superclass declares",
+         loose.withContent("classes/com/acme/Main.class", classFile("com/acme/Main", "com/acme/Base", {}))
+             .withContent("classes/com/acme/Base.class", classFile("com/acme/Base", "java/lang/Object",
+                                                                   {{publicStatic, "secondaryMain", args + "I"}})),
+         {}},
+        {"a superclass that is not there: nothing is said",
+         loose.withContent("classes/com/acme/Main.class", classFile("com/acme/Main", "com/acme/Base", {})),
+         {}},
+        {"a class file that cannot be read: nothing is said",
+         loose.withContent("classes/com/acme/Main.class", "\xCA\xFE\xBA\xBE"),
+         {}},
+        {"a main class in no folder",
+         loose.withContent("classes/com/acme/Other.class", classFile("com/acme/Other", "java/lang/Object", {})),
+         {{E, JRE, u"Main Class", "Could not find the main class com/acme/Main."}}},
+        {"a class path piece outside the folder may hold it",
+         loose.edit("\\classes", "\\classes;C:\\Shared\\x.jar")
+             .withContent("classes/com/acme/Other.class", classFile("com/acme/Other", "java/lang/Object", {})),
+         {}},
+    };
+    for (const auto& c : cases)
+        expectFindings(c.what, check(c.layout), c.expected);
+#endif
+}
+
 // The executable's block is read only when the INI file's Upgrade Code unlocks it; when it does
 // not, the main class that only the block gives is missing, and the check says why.
 TEST_F(ConfigurationCheck, SaysWhyTheBuiltInBlockStaysLocked) {
     ResourceTree tree;
     std::string error;
-    ASSERT_TRUE(putSettingsBlock(tree, u"[Java Runtime Environment]\r\nMain Class=com.acme.Main\r\n", "{U-1}",
-                                 "key-text", error))
+    ASSERT_TRUE(putSettingsBlock(tree, u"[Java Runtime Environment]\r\nMain Class=com.acme.Main\r\n",
+                                 "{5C1D9E2A-7B3F-4A60-9C8D-E1F203A4B5C6}", "key-text", error))
         << error;
     const Layout withoutMainClass = Layout().edit("Main Class=com.acme.Main\n", "");
     const struct {
@@ -490,7 +710,7 @@ TEST_F(ConfigurationCheck, SaysWhyTheBuiltInBlockStaysLocked) {
     } cases[] = {
         {"unlocked", withoutMainClass, {}},
         {"wrong code",
-         withoutMainClass.edit("{U-1}", "{U-2}"),
+         withoutMainClass.edit("{5C1D9E2A-7B3F-4A60-9C8D-E1F203A4B5C6}", "{U-2}"),
          {{E, u"Product Information", u"Upgrade Code", "does not unlock the built-in settings block of acme.exe"},
           {E, JRE, u"Main Class", "it stays locked"}}},
         {"misspelt section",

@@ -6,6 +6,7 @@
 #include "pack_fixtures.h"
 #include "resources/resource_ids.h"
 #include "temp_folder.h"
+#include "zip_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,9 @@ TEST_F(PackTool, BuildsWhatShowReadsBackAndWarnsAboutUnreadSettings) {
                                 ":3: warning: [Display]: section \"Display\" is read from the INI file only"),
               std::string::npos)
         << built.output;
+    EXPECT_NE(built.output.find("vesk-pack build: warning: the upgrade code \"{A-1}\" is not a GUID"),
+              std::string::npos)
+        << built.output;
     EXPECT_EQ(readBytes(input), launcher);
 
     const Bytes result = readBytes(output);
@@ -432,12 +436,13 @@ TEST_F(PackTool, ChecksALaidOutApplicationAsTheLauncherReadsIt) {
     const std::string iniText(ini.begin(), ini.end());
     const std::string code = "{0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9}";
     ASSERT_NE(iniText.find("Upgrade Code=" + code), std::string::npos) << "the sample's code changed";
-    writeBytes(path("empty.jar"), Bytes{0x50, 0x4B, 0x05, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    // The jar holds the sample's main class: check reads it from the executable.
+    writeBytes(path("app.jar"), testing::zipOf({{"com/acme/Main.class", "x"}}));
     std::filesystem::create_directory(path("Acme"));
     const std::string acme = path("Acme/Acme.exe");
     const ToolRun built =
         runTool({"build", input, acme, "--settings", samples + "acme-settings.ini", "--upgrade-code", code, "--jar",
-                 path("empty.jar"), "--company", "Acme Ltd", "--description", "Acme", "--product-name", "Acme"});
+                 path("app.jar"), "--company", "Acme Ltd", "--description", "Acme", "--product-name", "Acme"});
     ASSERT_EQ(built.exitCode, 0) << built.output;
     EXPECT_EQ(built.output, ""); // the sample's block draws no warning
     writeBytes(path("Acme/Acme.ini"), ini);
@@ -458,7 +463,7 @@ TEST_F(PackTool, ChecksALaidOutApplicationAsTheLauncherReadsIt) {
         << noJar.output;
     ASSERT_EQ(
         runTool({"build", input, acme, "--settings", samples + "acme-settings.ini", "--upgrade-code", code, "--jar",
-                 path("empty.jar"), "--company", "Acme Ltd", "--description", "Acme", "--product-name", "Acme"})
+                 path("app.jar"), "--company", "Acme Ltd", "--description", "Acme", "--product-name", "Acme"})
             .exitCode,
         0);
 
