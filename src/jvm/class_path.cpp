@@ -2,7 +2,6 @@
 
 #include "config/settings_model.h"
 #include "config/settings_store.h"
-#include "config/split_text.h"
 #include "core/split_command_line.h"
 #include "jvm/archive_cache.h"
 #include "jvm/native_paths.h"
@@ -19,8 +18,8 @@ namespace vesk {
 
 namespace {
 
-WideString expandedSetting(const SettingsSource& settings, const char16_t* section, const char16_t* key) {
-    const WideString value = settings.getValue(section, key);
+WideString expandedSetting(const SettingsStore& store, const Setting<WideString>& declared) {
+    const WideString value = readSetting(store, declared);
     return value.empty() ? value : platform::expandEnvironmentStrings(value);
 }
 
@@ -70,13 +69,13 @@ void expandClassPathPiece(const WideString& piece, const WideString& application
         classPath += search.prefix + name + listSeparatorOf(style);
 }
 
-WideString buildClassPath(const LaunchContext& context, const SettingsSource& settings) {
+WideString buildClassPath(const LaunchContext& context, const SettingsStore& settings) {
     WideString executable;
     getModulePath(context, executable); // empty when it cannot be had: no folder, no embedded jar
     const PathStyle style = launcherPathStyle(context);
     const WideString applicationFolder = launcherFolder(executable, style);
     WideString classPath;
-    for (const WideString& piece : splitText(settings.getValue(section::classPath, key::classPath), u";")) {
+    for (const WideString& piece : readSetting(settings, setting::classPath)) {
         if (piece.empty())
             continue; // ";;" names nothing: it is skipped rather than searched as the folder itself
         if (isAbsolutePiece(piece, style) && piece.find(u'*') == WideString::npos)
@@ -90,7 +89,7 @@ WideString buildClassPath(const LaunchContext& context, const SettingsSource& se
     if (!classPath.empty())
         classPath.pop_back();
     // An executable path that could not be read adds nothing, not an empty element.
-    if (isYes(settings.getValue(section::application, key::embeddedJar)) && !executable.empty()) {
+    if (readSetting(settings, setting::embeddedJar) && !executable.empty()) {
         if (!classPath.empty())
             classPath += listSeparatorOf(style);
         classPath += executable;
@@ -113,15 +112,14 @@ bool assembleJvmOptions(LaunchContext& context) {
         return false;
     }
     StringList options{u"-Djava.class.path=" + classPath};
-    appendVmParameters(context, store.getValue(section::javaRuntimeEnvironment, key::virtualMachineParameters),
-                       options);
+    appendVmParameters(context, readSetting(store, setting::virtualMachineParameters), options);
     for (const WideString& option : options)
         context.vm.jvmOptions.push_back(platform::toAnsi(platform::expandEnvironmentStrings(option)));
     addClassDataSharing(context, classPath);
 
-    context.outputFile = expandedSetting(store, section::application, key::outputFile);
-    context.errorFile = expandedSetting(store, section::application, key::errorFile);
-    context.extraCommandLine = expandedSetting(store, section::application, key::cmd);
+    context.outputFile = expandedSetting(store, setting::outputFile);
+    context.errorFile = expandedSetting(store, setting::errorFile);
+    context.extraCommandLine = expandedSetting(store, setting::cmd);
     for (WideString& token : splitCommandLine(context.extraCommandLine))
         if (!token.empty())
             context.arguments.push_back(std::move(token));

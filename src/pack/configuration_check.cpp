@@ -413,8 +413,7 @@ class Checker {
                   "write any");
             return;
         }
-        JavaVersion version;
-        if (!version.parse(text, 0))
+        if (!isVersionBound(text))
             addAt(Severity::error, setting, found.origin, quoted(text) + " is not a version: " + meaning,
                   "write a version such as 17 or 1.8, or any");
     }
@@ -626,11 +625,7 @@ class Checker {
             return;
         }
         // The bounds apply to the registry's runtimes and to JAVA_HOME's alike.
-        JavaVersion upper;
-        if (maximum.text == u"any")
-            upper.numbers = {65535, 65535, 65535, 65535};
-        else
-            upper.parse(maximum.text, 65535);
+        const JavaVersion upper = upperVersionBound(maximum.text);
         if (JavaVersion::isAny(upper) && upper.numbers[0] == 0) {
             addAt(severity, definition(section::javaRuntimeEnvironment, key::maximumVersion), maximum.origin,
                   none + ", and " + (maximum.text.empty() ? "an empty Maximum Version" : "this Maximum Version") +
@@ -638,17 +633,14 @@ class Checker {
                   "set Maximum Version=any (or the newest version the application runs on)");
             return;
         }
-        JavaVersion lower;
-        if (minimum.text != u"any")
-            lower.parse(minimum.text, 0);
+        const JavaVersion lower = lowerVersionBound(minimum.text);
         if (JavaVersion::compare(lower, upper) > 0) {
             addAt(severity, definition(section::javaRuntimeEnvironment, key::minimumVersion), minimum.origin,
                   none + ", and the Minimum Version lies above the Maximum Version", "correct the two bounds");
             return;
         }
         // The classic keys hold runtimes up to Java 8; every later one is registered elsewhere.
-        JavaVersion newestClassic;
-        newestClassic.numbers = {1, 8, 65535, 65535};
+        const JavaVersion newestClassic = upperVersionBound(u"1.8");
         if (!linux && JavaVersion::compare(lower, newestClassic) > 0 && !isYes(modern.text) && !isYes(useJavaHome.text))
             addAt(severity, definition(section::javaRuntimeEnvironment, key::modernRuntimeSearch), SettingOrigin::none,
                   none + ", and Minimum Version " + toUtf8(minimum.text) +
@@ -686,7 +678,8 @@ class Checker {
             which = "the runtime it takes is Java " + toUtf8(JavaVersion::toText(newest));
         } else {
             const Value maximum = value(section::javaRuntimeEnvironment, key::maximumVersion);
-            if (maximum.text.empty() || maximum.text == u"any" || !newest.parse(maximum.text, 65535))
+            newest = upperVersionBound(maximum.text);
+            if (maximum.text == u"any" || newest.count == 0) // no bound, or not a version
                 return;
             which = "its Maximum Version " + toUtf8(maximum.text) + " admits no runtime newer than Java 12";
         }
