@@ -9,19 +9,20 @@
 #include "core/java_version.h"
 #include "core/text.h"
 
+#include <cstdint>
 #include <span>
 
 namespace vesk {
 
 // Where the launcher reads a setting from.
-enum class SettingSource {
+enum class SettingSource : std::uint8_t {
     store,   // the built-in block, overridden by the INI file, extended by its "+" section
     iniOnly, // the INI file only: never the built-in block, never a "+" section
 };
 
 // How the launcher reads a value. Each kind has one declaring function below, which gives its
 // settings their parser and the type they read to.
-enum class ValueKind {
+enum class ValueKind : std::uint8_t {
     text,          // any text
     flag,          // "Yes" in any case (isYes) is on; anything else is off
     exactChoice,   // one of the choices, case-sensitive; what other text means, the setting's reader says
