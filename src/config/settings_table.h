@@ -26,7 +26,7 @@ enum class ValueKind : std::uint8_t {
     text,          // any text
     flag,          // "Yes" in any case (isYes) is on; anything else is off
     exactChoice,   // one of the choices, case-sensitive; what other text means, the setting's reader says
-    anyCaseChoice, // one of the choices in any case
+    anyCaseChoice, // one of the choices in any case; any other text means what empty means
     versionBound,  // "any" (exact) or a version
     versionList,   // version patterns separated by ";"
     path,          // a file or folder
