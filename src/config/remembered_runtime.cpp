@@ -9,15 +9,16 @@
 
 namespace vesk {
 
-WideString configuredRuntimeFolder(const LaunchContext& context, const SettingsSource& settings,
+WideString configuredRuntimeFolder(const LaunchContext& context, const SettingsStore& settings,
                                    const WideString& executablePath) {
     if (isNtPlatform() && !context.isService) {
         WideString perUser = perUserIniFile(context, executablePath, false);
         if (!perUser.empty() && platform::fileExists(perUser)) {
-            WideString folder = IniFileSettings(perUser).getValue(section::javaRuntimeEnvironment, key::jrePath);
+            // The per-user copy is not the launch's INI file: read and traced with its own origin.
+            const SettingDefinition& row = setting::jrePath.row;
+            WideString folder = setting::jrePath.parse(IniFileSettings(perUser).getValue(row.section, row.key));
             if (trace::enabled())
-                traceSetting(section::javaRuntimeEnvironment, key::jrePath, folder,
-                             u"from the per-user copy " + perUser);
+                traceSetting(row.section, row.key, folder, u"from the per-user copy " + perUser);
             return folder;
         }
         if (perUser.empty())
@@ -25,7 +26,7 @@ WideString configuredRuntimeFolder(const LaunchContext& context, const SettingsS
         else
             trace::line({u"per-user copy ", perUser, u": none"});
     }
-    return settings.getValue(section::javaRuntimeEnvironment, key::jrePath);
+    return readSetting(settings, setting::jrePath);
 }
 
 namespace {
@@ -33,7 +34,7 @@ namespace {
 // The write-back is not reported to the user (the choice still holds for this launch); the trace
 // says where it went.
 void writeRememberedFolder(IniFileSettings& file, const WideString& runtimeFolder) {
-    if (file.write(section::javaRuntimeEnvironment, key::jrePath, runtimeFolder))
+    if (file.write(setting::jrePath.row.section, setting::jrePath.row.key, runtimeFolder))
         trace::line({u"runtime chosen by the user: remembered as JRE Path ", runtimeFolder, u" in ", file.path()});
     else
         trace::line({u"runtime chosen by the user: could not be written to ", file.path()});

@@ -7,11 +7,11 @@
 namespace vesk {
 
 struct LaunchContext;
-class SettingsSource;
+class SettingsStore;
 
 // The configured runtime folder: on the NT family a non-service launcher keeps "JRE Path" in its
 // per-user copy once that exists; otherwise the value of the combined settings.
-WideString configuredRuntimeFolder(const LaunchContext& context, const SettingsSource& settings,
+WideString configuredRuntimeFolder(const LaunchContext& context, const SettingsStore& settings,
                                    const WideString& executablePath);
 
 // Remembers the runtime folder the user chose as "JRE Path": in the per-user copies on the NT

@@ -5,7 +5,6 @@
 #include "config/remembered_runtime.h"
 #include "config/runtime_settings.h"
 #include "config/settings_store.h"
-#include "config/split_text.h"
 #include "platform/files.h"
 #include "platform/locale.h"
 #include "shared/error_reporter.h"
@@ -16,28 +15,6 @@
 namespace vesk {
 
 namespace {
-
-constexpr std::int32_t noUpperBound = 65535;
-
-JavaVersion lowerBoundOf(const WideString& value) {
-    JavaVersion bound;
-    if (value == u"any")
-        bound.count = 4;
-    else
-        bound.parse(value, 0);
-    return bound;
-}
-
-JavaVersion upperBoundOf(const WideString& value) {
-    JavaVersion bound;
-    if (value == u"any") {
-        bound.numbers = {noUpperBound, noUpperBound, noUpperBound, noUpperBound};
-        bound.count = 4;
-    } else {
-        bound.parse(value, noUpperBound);
-    }
-    return bound;
-}
 
 // Says why a block the executable holds was not unlocked: every value it holds is then missing,
 // and the launch fails with a message about the first one ("Main Class") that names no cause.
@@ -88,52 +65,46 @@ bool readLaunchSettingsFrom(LaunchContext& context, const WideString& iniPath, c
             {u"INI file: ", iniPath, platform::fileExists(iniPath) ? u"" : u" (missing: every value is empty)"});
     }
     IniFileSettings ini(iniPath);
-    auto productValue = [&](const char16_t* name) {
-        WideString value = ini.getValue(section::productInformation, name);
-        if (trace::enabled())
-            traceSetting(section::productInformation, name, value, value.empty() ? u"not set" : u"from the INI file");
-        return value;
-    };
-    context.productCode = productValue(key::productCode);
-    context.upgradeCode = productValue(key::upgradeCode);
-    context.productName = productValue(key::productName);
+    context.productCode = readSetting(ini, setting::productCode);
+    context.upgradeCode = readSetting(ini, setting::upgradeCode);
+    context.productName = readSetting(ini, setting::productName);
 
     const BuiltInBlock block = loadBuiltInBlock(context);
     traceBuiltInBlock(block.state, iniPath, context.upgradeCode);
     context.settings.reset(new SettingsStore(std::move(ini), block.text));
     const SettingsStore& store = *context.settings;
-    auto runtimeValue = [&](const char16_t* name) { return store.getValue(section::javaRuntimeEnvironment, name); };
-    auto applicationValue = [&](const char16_t* name) { return store.getValue(section::application, name); };
 
-    context.runtimeFilter.minVersion = lowerBoundOf(runtimeValue(key::minimumVersion));
-    context.runtimeFilter.maxVersion = upperBoundOf(runtimeValue(key::maximumVersion));
-    const WideString applicationType = applicationValue(key::applicationType);
+    context.runtimeFilter.minVersion = readSetting(store, setting::minimumVersion);
+    context.runtimeFilter.maxVersion = readSetting(store, setting::maximumVersion);
+    const WideString applicationType = readSetting(store, setting::applicationType);
     context.isService = applicationType == u"service";
     // Asked for here; the instance channel turns it off again when it cannot be had.
-    context.instance.singleInstance = singleInstanceRequested(applicationType, applicationValue(key::singleInstance));
-    context.runtimeFilter.preferredVersions = splitText(runtimeValue(key::preferredVersions), u";");
+    context.instance.singleInstance =
+        singleInstanceRequested(applicationType, readSetting(store, setting::singleInstance));
+    context.runtimeFilter.preferredVersions = readSetting(store, setting::preferredVersions);
     context.jrePath = configuredRuntimeFolder(context, store, executablePath);
-    context.runtimeFilter.vmType = vmTypeOf(runtimeValue(key::jvmType));
-    context.downloadPage = runtimeValue(key::downloadPage);
-    applyRuntimeSettings(context.runtimeFilter, runtimeValue(key::jvmSource), runtimeValue(key::vmProvider));
-    context.runtimeFilter.searchModernRuntimes = isYes(runtimeValue(key::modernRuntimeSearch));
-    context.runtimeFilter.acceptJavaHome = isYes(runtimeValue(key::useJavaHome));
-    context.vm.classDataSharing = isYes(runtimeValue(key::classDataSharing));
+    context.runtimeFilter.vmType = vmTypeOf(readSetting(store, setting::jvmType));
+    context.downloadPage = readSetting(store, setting::downloadPage);
+    applyRuntimeSettings(context.runtimeFilter, readSetting(store, setting::jvmSource),
+                         readSetting(store, setting::vmProvider));
+    context.runtimeFilter.searchModernRuntimes = readSetting(store, setting::modernRuntimeSearch);
+    context.runtimeFilter.acceptJavaHome = readSetting(store, setting::useJavaHome);
+    context.vm.classDataSharing = readSetting(store, setting::classDataSharing);
 
-    const WideString mainClass = runtimeValue(key::mainClass);
+    const WideString mainClass = readSetting(store, setting::mainClass);
     if (mainClass.empty()) {
         ErrorReporter::showError(context.ownerWindow, ErrorReporter::loadMessage(msgMainClassMissing));
         return false;
     }
     context.mainClass = replaceAll(mainClass, u'.', u'/');
 
-    context.failureCheck = isYes(applicationValue(key::failureCheck));
-    context.overrideWorkingDir = isYes(applicationValue(key::overrideWorkingDir));
-    context.systemPath = runtimeValue(key::systemPath);
-    context.libraryPath = runtimeValue(key::libraryPath);
+    context.failureCheck = readSetting(store, setting::failureCheck);
+    context.overrideWorkingDir = readSetting(store, setting::overrideWorkingDir);
+    context.systemPath = readSetting(store, setting::systemPath);
+    context.libraryPath = readSetting(store, setting::libraryPath);
     context.pairProduct =
-        besideLauncher(applicationValue(key::pairProduct), executablePath, launcherPathStyle(context));
-    context.pairReturnCode = isYes(applicationValue(key::pairReturnCode));
+        besideLauncher(readSetting(store, setting::pairProduct), executablePath, launcherPathStyle(context));
+    context.pairReturnCode = readSetting(store, setting::pairReturnCode);
     return true;
 }
 

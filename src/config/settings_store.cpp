@@ -106,6 +106,20 @@ WideString SettingsStore::getValue(const WideString& section, const WideString& 
     return std::move(found.value);
 }
 
+WideString readSettingText(const IniFileSettings& ini, const SettingDefinition& setting) {
+    WideString value = ini.getValue(setting.section, setting.key);
+    if (trace::enabled())
+        traceSetting(setting.section, setting.key, value,
+                     settingOriginText(value.empty() ? SettingOrigin::none : SettingOrigin::iniFile));
+    return value;
+}
+
+WideString readSettingText(const SettingsStore& store, const SettingDefinition& setting) {
+    if (setting.source == SettingSource::iniOnly)
+        return readSettingText(store.iniFile(), setting);
+    return store.getValue(setting.section, setting.key);
+}
+
 SettingValue SettingsStore::lookup(const WideString& section, const WideString& key) const {
     const std::optional<WideString> builtIn = builtIn_.lookup(section, key);
     SettingValue result{builtIn.value_or(WideString{}),

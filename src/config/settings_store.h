@@ -3,6 +3,7 @@
 
 #include "config/built_in_settings.h"
 #include "config/settings_source.h"
+#include "config/settings_table.h"
 #include "platform/files.h"
 
 #include <map>
@@ -51,7 +52,8 @@ struct SettingValue {
 // How the decision trace names an origin.
 const char16_t* settingOriginText(SettingOrigin origin);
 
-// Traces one setting as "setting [Section] Key = value (origin)".
+// Traces one setting as "setting [Section] Key = value (origin)". Reading a setting through
+// readSetting traces it already; this is for a value read from elsewhere (a per-user copy).
 void traceSetting(const WideString& section, const WideString& key, const WideString& value, WideView origin);
 
 // The INI file's own section overrides the built-in value; its section named with a trailing "+"
@@ -72,5 +74,20 @@ class SettingsStore : public SettingsSource {
     IniFileSettings ini_;
     BuiltInSettings builtIn_;
 };
+
+// A setting's text as the launch reads it, traced with its origin: an INI-only setting from the
+// INI file alone, any other combined. The first form serves the INI-only settings read before
+// the built-in block is unlocked.
+WideString readSettingText(const IniFileSettings& ini, const SettingDefinition& setting);
+WideString readSettingText(const SettingsStore& store, const SettingDefinition& setting);
+
+// The one way the launch reads a setting: at the point its step needs it (so a value changed
+// on disk meanwhile is seen), traced, and parsed by its declaration's parser.
+template <typename T> T readSetting(const SettingsStore& store, const Setting<T>& setting) {
+    return setting.parse(readSettingText(store, setting.row));
+}
+template <typename T> T readSetting(const IniFileSettings& ini, const Setting<T>& setting) {
+    return setting.parse(readSettingText(ini, setting.row));
+}
 
 } // namespace vesk

@@ -1,5 +1,6 @@
 #include "config/settings_table.h"
 
+#include "config/split_text.h"
 #include "platform/locale.h"
 
 #include <algorithm>
@@ -8,56 +9,43 @@ namespace vesk {
 
 namespace {
 
-// The choices as the readers compare them (config/settings_model.cpp, config/runtime_settings.cpp,
-// splash/splash_screen.cpp).
-constexpr const char16_t* jvmTypeChoices[] = {u"server", u"favor_server"};
-constexpr const char16_t* jvmSourceChoices[] = {u"favor_JRE", u"favor_JDK", u"only_JRE", u"only_JDK"};
-constexpr const char16_t* vmProviderChoices[] = {u"jrockit",       u"ibm",       u"favor_sun",
-                                                 u"favor_jrockit", u"favor_ibm", u"any"};
-constexpr const char16_t* applicationTypeChoices[] = {u"service"};
-constexpr const char16_t* singleInstanceChoices[] = {u"yes"};
-constexpr const char16_t* shadowChoices[] = {u"true"};
-
-using S = SettingSource;
-using K = ValueKind;
-
 constexpr SettingDefinition table[] = {
-    {section::productInformation, key::productName, S::iniOnly, K::text, {}},
-    {section::productInformation, key::productCode, S::iniOnly, K::text, {}},
-    {section::productInformation, key::upgradeCode, S::iniOnly, K::text, {}},
+    setting::productName.row,
+    setting::productCode.row,
+    setting::upgradeCode.row,
 
-    {section::javaRuntimeEnvironment, key::minimumVersion, S::store, K::versionBound, {}},
-    {section::javaRuntimeEnvironment, key::maximumVersion, S::store, K::versionBound, {}},
-    {section::javaRuntimeEnvironment, key::preferredVersions, S::store, K::versionList, {}},
-    {section::javaRuntimeEnvironment, key::jrePath, S::store, K::path, {}},
-    {section::javaRuntimeEnvironment, key::jvmType, S::store, K::exactChoice, jvmTypeChoices},
-    {section::javaRuntimeEnvironment, key::jvmSource, S::store, K::exactChoice, jvmSourceChoices},
-    {section::javaRuntimeEnvironment, key::vmProvider, S::store, K::anyCaseChoice, vmProviderChoices},
-    {section::javaRuntimeEnvironment, key::modernRuntimeSearch, S::store, K::flag, {}},
-    {section::javaRuntimeEnvironment, key::useJavaHome, S::store, K::flag, {}},
-    {section::javaRuntimeEnvironment, key::mainClass, S::store, K::text, {}},
-    {section::javaRuntimeEnvironment, key::systemPath, S::store, K::pathList, {}},
-    {section::javaRuntimeEnvironment, key::libraryPath, S::store, K::pathList, {}},
-    {section::javaRuntimeEnvironment, key::virtualMachineParameters, S::store, K::vmOptions, {}},
-    {section::javaRuntimeEnvironment, key::downloadPage, S::store, K::text, {}},
-    {section::javaRuntimeEnvironment, key::classDataSharing, S::store, K::flag, {}},
+    setting::minimumVersion.row,
+    setting::maximumVersion.row,
+    setting::preferredVersions.row,
+    setting::jrePath.row,
+    setting::jvmType.row,
+    setting::jvmSource.row,
+    setting::vmProvider.row,
+    setting::modernRuntimeSearch.row,
+    setting::useJavaHome.row,
+    setting::mainClass.row,
+    setting::systemPath.row,
+    setting::libraryPath.row,
+    setting::virtualMachineParameters.row,
+    setting::downloadPage.row,
+    setting::classDataSharing.row,
 
-    {section::application, key::applicationType, S::store, K::exactChoice, applicationTypeChoices},
-    {section::application, key::singleInstance, S::store, K::exactChoice, singleInstanceChoices},
-    {section::application, key::failureCheck, S::store, K::flag, {}},
-    {section::application, key::overrideWorkingDir, S::store, K::flag, {}},
-    {section::application, key::pairProduct, S::store, K::path, {}},
-    {section::application, key::pairReturnCode, S::store, K::flag, {}},
-    {section::application, key::embeddedJar, S::store, K::flag, {}},
-    {section::application, key::outputFile, S::store, K::path, {}},
-    {section::application, key::errorFile, S::store, K::path, {}},
-    {section::application, key::cmd, S::store, K::arguments, {}},
+    setting::applicationType.row,
+    setting::singleInstance.row,
+    setting::failureCheck.row,
+    setting::overrideWorkingDir.row,
+    setting::pairProduct.row,
+    setting::pairReturnCode.row,
+    setting::embeddedJar.row,
+    setting::outputFile.row,
+    setting::errorFile.row,
+    setting::cmd.row,
 
-    {section::classPath, key::classPath, S::store, K::classPath, {}},
+    setting::classPath.row,
 
-    {section::display, key::splashScreen, S::iniOnly, K::path, {}},
-    {section::display, key::splashScreenShadow, S::iniOnly, K::exactChoice, shadowChoices},
-    {section::display, key::preferNativeSplashScreen, S::iniOnly, K::flag, {}},
+    setting::splashScreen.row,
+    setting::splashScreenShadow.row,
+    setting::preferNativeSplashScreen.row,
 };
 
 const SettingDefinition* findIn(WideView section, WideView key, bool (*same)(WideView, WideView)) {
@@ -70,6 +58,32 @@ const SettingDefinition* findIn(WideView section, WideView key, bool (*same)(Wid
 bool exactly(WideView a, WideView b) { return a == b; }
 
 } // namespace
+
+WideString textValue(const WideString& text) { return text; }
+
+StringList listValue(const WideString& text) { return splitText(text, u";"); }
+
+JavaVersion lowerVersionBound(const WideString& text) {
+    JavaVersion bound;
+    if (text == u"any")
+        bound.count = 4;
+    else
+        bound.parse(text, 0);
+    return bound;
+}
+
+JavaVersion upperVersionBound(const WideString& text) {
+    JavaVersion bound;
+    if (text == u"any") {
+        bound.numbers = {noUpperBound, noUpperBound, noUpperBound, noUpperBound};
+        bound.count = 4;
+    } else {
+        bound.parse(text, noUpperBound);
+    }
+    return bound;
+}
+
+bool isVersionBound(const WideString& text) { return text == u"any" || JavaVersion().parse(text, 0); }
 
 std::span<const SettingDefinition> settingsTable() { return table; }
 

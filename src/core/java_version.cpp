@@ -6,8 +6,6 @@ namespace vesk {
 
 namespace {
 
-constexpr std::int32_t noBound = 65535;
-
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 std::size_t findDigit(const WideString& text, std::size_t from) {
@@ -64,7 +62,7 @@ bool JavaVersion::sameNumbers(const JavaVersion& a, const JavaVersion& b) { retu
 bool JavaVersion::isAny(const JavaVersion& version) {
     const auto& n = version.numbers;
     return (n[0] == 0 && n[1] == 0 && n[2] == 0 && n[3] == 0) ||
-           (n[0] == noBound && n[1] == noBound && n[2] == noBound && n[3] == noBound);
+           (n[0] == noUpperBound && n[1] == noUpperBound && n[2] == noUpperBound && n[3] == noUpperBound);
 }
 
 bool JavaVersion::matches(const JavaVersion& pattern, const JavaVersion& version) {
@@ -82,7 +80,7 @@ bool JavaVersion::matches(const JavaVersion& pattern, const JavaVersion& version
 WideString JavaVersion::toText(const JavaVersion& version) {
     // One past the last number that is neither 0 nor the filler; at least two numbers are written.
     std::size_t end = version.numbers.size();
-    while (end > 0 && (version.numbers[end - 1] == 0 || version.numbers[end - 1] == noBound))
+    while (end > 0 && (version.numbers[end - 1] == 0 || version.numbers[end - 1] == noUpperBound))
         --end;
     if (end == 0)
         return u"0.0.0.0";

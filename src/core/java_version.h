@@ -8,6 +8,9 @@
 
 namespace vesk {
 
+// What every number an upper bound leaves out stands for, and all four of an upper bound of "any".
+inline constexpr std::int32_t noUpperBound = 65535;
+
 struct JavaVersion {
     // Index 0 is the major number: 1.6.0_22 holds 1, 6, 0, 22.
     std::array<std::int32_t, 4> numbers{};

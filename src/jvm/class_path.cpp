@@ -1,8 +1,7 @@
 #include "jvm/class_path.h"
 
 #include "config/settings_model.h"
-#include "config/settings_source.h"
-#include "config/split_text.h"
+#include "config/settings_store.h"
 #include "platform/files.h"
 #include "shared/launch_context.h"
 #include "shared/launcher_location.h"
@@ -58,13 +57,13 @@ void expandClassPathPiece(const WideString& piece, const WideString& application
         classPath += search.prefix + name + listSeparatorOf(style);
 }
 
-WideString buildClassPath(const LaunchContext& context, const SettingsSource& settings) {
+WideString buildClassPath(const LaunchContext& context, const SettingsStore& settings) {
     WideString executable;
     getModulePath(context, executable); // empty when it cannot be had: no folder, no embedded jar
     const PathStyle style = launcherPathStyle(context);
     const WideString applicationFolder = launcherFolder(executable, style);
     WideString classPath;
-    for (const WideString& piece : splitText(settings.getValue(section::classPath, key::classPath), u";")) {
+    for (const WideString& piece : readSetting(settings, setting::classPath)) {
         if (piece.empty())
             continue; // ";;" names nothing: it is skipped rather than searched as the folder itself
         if (isAbsolutePiece(piece, style) && piece.find(u'*') == WideString::npos)
@@ -78,7 +77,7 @@ WideString buildClassPath(const LaunchContext& context, const SettingsSource& se
     if (!classPath.empty())
         classPath.pop_back();
     // An executable path that could not be read adds nothing, not an empty element.
-    if (isYes(settings.getValue(section::application, key::embeddedJar)) && !executable.empty()) {
+    if (readSetting(settings, setting::embeddedJar) && !executable.empty()) {
         if (!classPath.empty())
             classPath += listSeparatorOf(style);
         classPath += executable;

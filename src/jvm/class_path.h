@@ -7,7 +7,7 @@
 namespace vesk {
 
 struct LaunchContext;
-class SettingsSource;
+class SettingsStore;
 
 // Drive-qualified ("C:...") or UNC ("\\...") on Windows; rooted ("/...") on POSIX.
 bool isAbsolutePiece(const WideString& piece, PathStyle style);
@@ -39,6 +39,6 @@ void expandClassPathPiece(const WideString& piece, const WideString& application
 // The class path text: the entries separated by the list separator (";" on Windows, ":" on
 // POSIX), then the executable with "Embedded Jar", or else, with "Override WorkingDir", the
 // launcher's folder. The setting separates its pieces with ";".
-WideString buildClassPath(const LaunchContext& context, const SettingsSource& settings);
+WideString buildClassPath(const LaunchContext& context, const SettingsStore& settings);
 
 } // namespace vesk

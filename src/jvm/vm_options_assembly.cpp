@@ -16,8 +16,8 @@ namespace vesk {
 
 namespace {
 
-WideString expandedSetting(const SettingsSource& settings, const char16_t* section, const char16_t* key) {
-    const WideString value = settings.getValue(section, key);
+WideString expandedSetting(const SettingsStore& store, const Setting<WideString>& declared) {
+    const WideString value = readSetting(store, declared);
     return value.empty() ? value : platform::expandEnvironmentStrings(value);
 }
 
@@ -34,15 +34,14 @@ bool assembleJvmOptions(LaunchContext& context) {
         return false;
     }
     StringList options{u"-Djava.class.path=" + classPath};
-    appendVmParameters(context, store.getValue(section::javaRuntimeEnvironment, key::virtualMachineParameters),
-                       options);
+    appendVmParameters(context, readSetting(store, setting::virtualMachineParameters), options);
     for (const WideString& option : options)
         context.vm.jvmOptions.push_back(platform::toAnsi(platform::expandEnvironmentStrings(option)));
     addClassDataSharing(context, classPath);
 
-    context.outputFile = expandedSetting(store, section::application, key::outputFile);
-    context.errorFile = expandedSetting(store, section::application, key::errorFile);
-    context.extraCommandLine = expandedSetting(store, section::application, key::cmd);
+    context.outputFile = expandedSetting(store, setting::outputFile);
+    context.errorFile = expandedSetting(store, setting::errorFile);
+    context.extraCommandLine = expandedSetting(store, setting::cmd);
     for (WideString& token : splitCommandLine(context.extraCommandLine))
         if (!token.empty())
             context.arguments.push_back(std::move(token));

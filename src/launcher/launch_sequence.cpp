@@ -82,7 +82,7 @@ bool explainLaunch(LaunchContext& context, StringList arguments) {
         return true;
     }
     prepareNativePaths(context);
-    WideString preferNative; // the launch reads the splash settings here, before it loads the library
+    bool preferNative = false; // the launch reads the splash settings here, before it loads the library
     if (isSplashWanted(context.arguments))
         readSplashSettings(context, preferNative);
     trace::line({u"JVM library the launch would load: ", context.vm.jvmLibraryPath, u" (not loaded here)"});

@@ -1,5 +1,6 @@
 // The runtime search: whether it can find anything at all, and what the runtime it finds can do.
 #include "config/settings_model.h"
+#include "config/settings_table.h"
 #include "core/java_version.h"
 #include "pack/check_session.h"
 #include "platform/files.h"
@@ -76,9 +77,9 @@ void checkPrivateRuntimeMachine(CheckSession& session, const WideString& runtime
 void warnCrossedBounds(CheckSession& session, const std::string& today) {
     const CheckSession::Value maximum = session.value(section::javaRuntimeEnvironment, key::maximumVersion);
     const CheckSession::Value minimum = session.value(section::javaRuntimeEnvironment, key::minimumVersion);
-    JavaVersion upper, lower;
     if (maximum.text.empty() || minimum.text.empty() || maximum.text == u"any" || minimum.text == u"any" ||
-        !upper.parse(maximum.text, 65535) || !lower.parse(minimum.text, 0) || JavaVersion::compare(lower, upper) <= 0)
+        !isVersionBound(maximum.text) || !isVersionBound(minimum.text) ||
+        JavaVersion::compare(lowerVersionBound(minimum.text), upperVersionBound(maximum.text)) <= 0)
         return;
     session.addAt(Severity::warning, session.definition(section::javaRuntimeEnvironment, key::minimumVersion),
                   minimum.origin,
@@ -125,11 +126,7 @@ void checkRuntimeSearch(CheckSession& session) {
         return;
     }
     // The bounds apply to the registry's runtimes and to JAVA_HOME's alike.
-    JavaVersion upper;
-    if (maximum.text == u"any")
-        upper.numbers = {65535, 65535, 65535, 65535};
-    else
-        upper.parse(maximum.text, 65535);
+    const JavaVersion upper = upperVersionBound(maximum.text);
     if (JavaVersion::isAny(upper) && upper.numbers[0] == 0) {
         session.addAt(severity, session.definition(section::javaRuntimeEnvironment, key::maximumVersion),
                       maximum.origin,
@@ -138,9 +135,7 @@ void checkRuntimeSearch(CheckSession& session) {
                       "set Maximum Version=any (or the newest version the application runs on)");
         return;
     }
-    JavaVersion lower;
-    if (minimum.text != u"any")
-        lower.parse(minimum.text, 0);
+    const JavaVersion lower = lowerVersionBound(minimum.text);
     if (JavaVersion::compare(lower, upper) > 0) {
         session.addAt(severity, session.definition(section::javaRuntimeEnvironment, key::minimumVersion),
                       minimum.origin, none + ", and the Minimum Version lies above the Maximum Version",
@@ -148,8 +143,7 @@ void checkRuntimeSearch(CheckSession& session) {
         return;
     }
     // The classic keys hold runtimes up to Java 8; every later one is registered elsewhere.
-    JavaVersion newestClassic;
-    newestClassic.numbers = {1, 8, 65535, 65535};
+    const JavaVersion newestClassic = upperVersionBound(u"1.8");
     if (!linux && JavaVersion::compare(lower, newestClassic) > 0 && !isYes(modern.text) && !isYes(useJavaHome.text))
         session.addAt(severity, session.definition(section::javaRuntimeEnvironment, key::modernRuntimeSearch),
                       SettingOrigin::none,
@@ -188,7 +182,8 @@ void checkClassDataSharing(CheckSession& session) {
         which = "the runtime it takes is Java " + toUtf8(JavaVersion::toText(newest));
     } else {
         const CheckSession::Value maximum = session.value(section::javaRuntimeEnvironment, key::maximumVersion);
-        if (maximum.text.empty() || maximum.text == u"any" || !newest.parse(maximum.text, 65535))
+        newest = upperVersionBound(maximum.text);
+        if (maximum.text == u"any" || newest.count == 0) // no bound, or not a version
             return;
         which = "its Maximum Version " + toUtf8(maximum.text) + " admits no runtime newer than Java 12";
     }

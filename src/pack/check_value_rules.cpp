@@ -56,8 +56,7 @@ void checkVersionBound(CheckSession& session, const SettingDefinition& setting, 
                       "only \"any\" in lower case means any version: " + meaning, "write any");
         return;
     }
-    JavaVersion version;
-    if (!version.parse(text, 0))
+    if (!isVersionBound(text))
         session.addAt(Severity::error, setting, found.origin, quoted(text) + " is not a version: " + meaning,
                       "write a version such as 17 or 1.8, or any");
 }

@@ -6,12 +6,12 @@
 namespace vesk {
 namespace {
 
-// A bound as the user wrote it. An upper bound fills the numbers it was not given with 65535,
-// which the text form drops only from the end: "17" is held as 17.65535.65535.65535 and would be
-// written 17.65535. Written as zeros, the fillers read 17.0, as "11" reads 11.0 as a lower bound.
+// A bound as the user wrote it. An upper bound fills the numbers it was not given with 65535
+// (noUpperBound), which the text form drops only from the end: "17" is held as
+// 17.65535.65535.65535 and would be written 17.65535. Written as zeros, the fillers read 17.0, as "11" reads 11.0 as a
+// lower bound.
 WideString boundText(JavaVersion bound) {
-    constexpr std::int32_t filler = 65535;
-    for (std::size_t i = bound.numbers.size() - 1; i > 0 && bound.numbers[i] == filler; --i)
+    for (std::size_t i = bound.numbers.size() - 1; i > 0 && bound.numbers[i] == noUpperBound; --i)
         bound.numbers[i] = 0;
     return JavaVersion::toText(bound);
 }

@@ -39,8 +39,6 @@ bool isSplashWanted(const StringList& arguments) {
     return true;
 }
 
-bool prefersNativeSplash(const WideString& setting) { return platform::compareNoCase(setting, u"Yes") == 0; }
-
 bool wantsDropShadow(const WideString& setting) { return setting == u"true"; }
 
 WideString nativeSplashLibraryPath(const WideString& jvmLibraryPath, PathStyle style) {
@@ -86,20 +84,15 @@ bool startNativeSplash(LaunchContext& context, const WideString& libraryPath, co
     return true;
 }
 
-bool readSplashSettings(LaunchContext& context, WideString& preferNative) {
+bool readSplashSettings(LaunchContext& context, bool& preferNative) {
     if (!context.settings)
         return false;
     WideString executable;
     getModulePath(context, executable);
-    // Straight from the INI file: the built-in settings have no say in the splash.
-    const IniFileSettings& ini = context.settings->iniFile();
-    const auto displayValue = [&](const char16_t* name) {
-        WideString value = ini.getValue(section::display, name);
-        if (trace::enabled())
-            traceSetting(section::display, name, value, value.empty() ? u"not set" : u"from the INI file");
-        return value;
-    };
-    const WideString picture = displayValue(key::splashScreen);
+    // Straight from the INI file (the settings are INI-only): the built-in settings have no say in
+    // the splash.
+    const SettingsStore& store = *context.settings;
+    const WideString picture = readSetting(store, setting::splashScreen);
     if (isDriveRelative(picture, launcherPathStyle(context))) {
         // "C:splash.bmp" names whatever folder is current on drive C: no picture is read from there.
         trace::line({u"Splash Screen ", picture,
@@ -109,21 +102,20 @@ bool readSplashSettings(LaunchContext& context, WideString& preferNative) {
     } else {
         context.splash.splashImage = besideLauncher(picture, executable, launcherPathStyle(context));
     }
-    context.splash.splashShadow = displayValue(key::splashScreenShadow);
-    preferNative = displayValue(key::preferNativeSplashScreen);
+    context.splash.splashShadow = readSetting(store, setting::splashScreenShadow);
+    preferNative = readSetting(store, setting::preferNativeSplashScreen);
     return true;
 }
 
 bool startSplash(LaunchContext& context) {
-    WideString preferNative;
+    bool preferNative = false;
     if (!readSplashSettings(context, preferNative))
         return false;
     if (context.splash.splashImage.empty())
         return true;
 
     const WideString library = findNativeSplashLibrary(context);
-    if (prefersNativeSplash(preferNative) && !library.empty() &&
-        startNativeSplash(context, library, context.splash.splashImage))
+    if (preferNative && !library.empty() && startNativeSplash(context, library, context.splash.splashImage))
         return true;
     startSplashWindow(context);
     return true;

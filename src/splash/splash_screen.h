@@ -13,9 +13,9 @@ struct LaunchContext;
 bool isSplashWanted(const StringList& arguments);
 
 // Reads the "Display" settings into the context, each traced, the picture resolved beside the
-// launcher; "Preffer Native Splash Screen" comes back as read. False when the launch's settings
-// were never read (no INI file).
-bool readSplashSettings(LaunchContext& context, WideString& preferNative);
+// launcher; "Preffer Native Splash Screen" comes back as its flag. False when the launch's
+// settings were never read (no INI file).
+bool readSplashSettings(LaunchContext& context, bool& preferNative);
 
 // Reads the "Display" settings and starts the splash they ask for. False only when the launch's
 // settings were never read, which ends the run phase.
@@ -32,9 +32,6 @@ bool startNativeSplash(LaunchContext& context, const WideString& libraryPath, co
 // ("C:\J\jre\bin\client\jvm.dll" gives "C:\J\jre\bin\splashscreen.dll"); empty when that leaves
 // nothing.
 WideString nativeSplashLibraryPath(const WideString& jvmLibraryPath, PathStyle style);
-
-// "Preffer Native Splash Screen": "Yes" in any case.
-bool prefersNativeSplash(const WideString& setting);
 
 // "Splash Screen Shadow": exactly "true".
 bool wantsDropShadow(const WideString& setting);

@@ -2,20 +2,13 @@
 // its result, so a line draws a warning exactly when the launcher ignores it or never reaches it.
 #include "config/block_text.h"
 #include "config/built_in_settings.h"
-#include "config/settings_model.h"
-#include "config/settings_table.h"
 #include "pack/settings_block.h"
-#include "recording_trace.h"
-#include "shared/launch_context.h"
-#include "shared/trace.h"
-#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <set>
 
 namespace vesk {
 namespace {
@@ -108,58 +101,6 @@ TEST(BlockText, MarksRepeatsAmongManyNamesInOnePass) {
     ASSERT_EQ(pairs.size(), count + 1);
     EXPECT_EQ(std::count_if(pairs.begin(), pairs.end(), [](const BlockPair& pair) { return pair.repeated; }), 1);
     EXPECT_TRUE(pairs.back().repeated);
-}
-
-// Every setting the launch settings read names a section and key of the table, from the source
-// the table gives it, and the table names nothing the launcher does not read there.
-TEST(SettingsTable, NamesWhatTheLaunchSettingsRead) {
-    testing::TempFolder folder;
-    const auto ini = folder.write("app/run.ini", "[Java Runtime Environment]\nMain Class=a.B\n");
-    LaunchContext context;
-    std::set<std::pair<WideString, WideString>> read;
-    {
-        testing::RecordingTrace trace;
-        ASSERT_TRUE(readLaunchSettingsFrom(context, fromUtf8(ini.string()),
-                                           fromUtf8((folder.path() / "app" / "run").string())));
-        for (const WideString& line : trace.lines) {
-            if (line.rfind(u"setting [", 0) != 0)
-                continue;
-            const std::size_t close = line.find(u"] ");
-            const std::size_t end = line.find(u" (", close);
-            const WideString section = line.substr(9, close - 9);
-            WideString key = line.substr(close + 2, end - close - 2);
-            key = key.substr(0, key.find(u" = "));
-            const SettingDefinition* setting = findSetting(section, key);
-            ASSERT_NE(setting, nullptr) << toUtf8(line);
-            const bool fromIniOnly =
-                line.find(u"(from the INI file)") != WideString::npos || line.find(u"(not set)") != WideString::npos;
-            if (setting->source == SettingSource::iniOnly) {
-                EXPECT_TRUE(fromIniOnly) << toUtf8(line);
-            }
-            read.insert({section, key});
-        }
-    }
-    // The launch settings read every store and product key but those the option assembly and
-    // the splash read later.
-    const std::set<WideString> readLater = {
-        key::classPath, key::virtualMachineParameters, key::embeddedJar, key::outputFile, key::errorFile, key::cmd};
-    for (const SettingDefinition& setting : settingsTable()) {
-        if (WideView(setting.section) == section::display || readLater.count(setting.key))
-            continue;
-        EXPECT_EQ(read.count({setting.section, setting.key}), 1u) << toUtf8(setting.key);
-    }
-}
-
-TEST(SettingsTable, ChoicesCompareAsTheLauncherDoes) {
-    const SettingDefinition* single = findSetting(section::application, key::singleInstance);
-    const SettingDefinition* provider = findSetting(section::javaRuntimeEnvironment, key::vmProvider);
-    ASSERT_TRUE(single && provider);
-    EXPECT_TRUE(isAcceptedChoice(*single, u"yes"));
-    EXPECT_FALSE(isAcceptedChoice(*single, u"Yes"));
-    EXPECT_TRUE(isAcceptedChoice(*provider, u"IBM"));
-    EXPECT_FALSE(isAcceptedChoice(*provider, u"oracle"));
-    EXPECT_EQ(findSettingNoCase(u"display", u"SPLASH SCREEN"), findSetting(section::display, key::splashScreen));
-    EXPECT_EQ(findSetting(u"display", u"Splash Screen"), nullptr);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "config/settings_table.h"
 #include "splash/owner_hand_over.h"
 #include "splash/splash_geometry.h"
 #include "splash/splash_screen.h"
@@ -96,9 +97,9 @@ TEST(SplashLibraryTest, IsFoundOnlyWhenTheFileExists) {
 
 TEST(SplashSettingsTest, ReadTheirValuesAsTheRulesSay) {
     for (const char16_t* yes : {u"Yes", u"yes", u"YES", u"yEs"})
-        EXPECT_TRUE(prefersNativeSplash(yes)) << toUtf8(yes);
+        EXPECT_TRUE(setting::preferNativeSplashScreen.parse(yes)) << toUtf8(yes);
     for (const char16_t* other : {u"", u"true", u"Y", u"Yes ", u"1", u"no"})
-        EXPECT_FALSE(prefersNativeSplash(other)) << toUtf8(other);
+        EXPECT_FALSE(setting::preferNativeSplashScreen.parse(other)) << toUtf8(other);
     EXPECT_TRUE(wantsDropShadow(u"true"));
     for (const char16_t* other : {u"", u"True", u"TRUE", u"yes", u"1", u"true "})
         EXPECT_FALSE(wantsDropShadow(other)) << toUtf8(other);
