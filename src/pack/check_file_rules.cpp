@@ -70,8 +70,8 @@ const char* pictureName(Picture picture) {
 }
 
 // The launcher's own splash window (Windows) shows what the system's picture loader reads; the
-// runtime's splash library, which "Preffer Native Splash Screen" asks for, reads GIF, PNG, JPEG
-// and BMP. The Linux launcher has no window of its own.
+// runtime's splash library, which "Preffer Native Splash Screen" asks for, reads GIF, JPEG and
+// PNG (java.awt.SplashScreen's formats). The Linux launcher has no window of its own.
 void checkSplashFormat(CheckSession& session, const CheckSession::Value& splash, const WideString& path) {
     const bool native = isYes(session.value(section::display, key::preferNativeSplashScreen).text);
     const bool linux = session.input().launcher == LauncherKind::linux;
@@ -81,17 +81,16 @@ void checkSplashFormat(CheckSession& session, const CheckSession::Value& splash,
     if (!start)
         return;
     const Picture picture = pictureFormat(*start);
-    const bool shown = native ? picture == Picture::gif || picture == Picture::png || picture == Picture::jpeg ||
-                                    picture == Picture::bmp
+    const bool shown = native ? picture == Picture::gif || picture == Picture::jpeg || picture == Picture::png
                               : picture != Picture::png && picture != Picture::other;
     if (shown)
         return;
     const std::string is = toUtf8(path) + " holds " + pictureName(picture);
     if (native)
         session.addAt(Severity::error, session.definition(section::display, key::splashScreen), splash.origin,
-                      is + ", which the runtime's splash library does not read (GIF, PNG, JPEG and BMP): it shows no "
+                      is + ", which the runtime's splash library does not read (GIF, JPEG and PNG): it shows no "
                            "splash screen",
-                      "save the picture as GIF, PNG, JPEG or BMP");
+                      "save the picture as GIF, JPEG or PNG");
     else
         session.addAt(Severity::error, session.definition(section::display, key::splashScreen), splash.origin,
                       is + ", which the launcher's own splash window does not read (BMP, GIF, JPEG, icons, Windows "

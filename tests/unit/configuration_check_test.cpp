@@ -386,6 +386,9 @@ TEST_F(ConfigurationCheck, WhatTheLaunchNeedsFromTheFolder) {
              .edit("splash.bmp", "splash.bmp\nPreffer Native Splash Screen=Yes")
              .withContent("splash.bmp", "\xD7\xCD\xC6\x9A"),
          {{E, u"Display", u"Splash Screen", "holds a Windows metafile, which the runtime's splash library"}}},
+        {"a BMP the runtime's splash does not read",
+         Layout().edit("splash.bmp", "splash.bmp\nPreffer Native Splash Screen=Yes").withContent("splash.bmp", "BM"),
+         {{E, u"Display", u"Splash Screen", "holds a BMP picture, which the runtime's splash library"}}},
         {"a metafile and an icon the launcher's window shows",
          Layout().edit("Failure Check=Yes", "Failure Check=Yes").withContent("splash.bmp", "\xD7\xCD\xC6\x9A"),
          {}},

@@ -2,7 +2,7 @@
 // launcher and vesk-pack check share read values as the launcher does.
 #include "config/settings_model.h"
 #include "config/settings_table.h"
-#include "jvm/class_path.h"
+#include "jvm/vm_options_assembly.h"
 #include "recording_trace.h"
 #include "shared/launch_context.h"
 #include "shared/trace.h"
