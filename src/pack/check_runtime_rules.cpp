@@ -132,7 +132,12 @@ void checkRuntimeSearch(CheckSession& session) {
                       maximum.origin,
                       none + ", and " + (maximum.text.empty() ? "an empty Maximum Version" : "this Maximum Version") +
                           " admits no registered runtime, nor the one JAVA_HOME names",
-                      "set Maximum Version=any (or the newest version the application runs on)");
+                      // The classic keys hold nothing newer than Java 8: a bound alone would find
+                      // none of the runtimes installed today.
+                      linux || isYes(modern.text)
+                          ? "set Maximum Version=any (or the newest version the application runs on)"
+                          : "set Maximum Version=any (or the newest version the application runs on), and Modern "
+                            "Runtime Search=Yes, which finds the runtimes installed since Java 9");
         return;
     }
     const JavaVersion lower = lowerVersionBound(minimum.text);

@@ -5,13 +5,17 @@ the registry keys their installers write (machine and per-user hive) and through
 Runtimes are folders of stand-in JVM libraries at bin\\server\\jvm.dll with a "release" file where
 a case needs one; the stand-in ends the process as soon as it has logged its path."""
 
+import re
+import subprocess
+
 import pytest
 
 from discovery_fixtures import (JAVASOFT_JRE, _no_vendor_keys, other_view, scene, standin_image)
 from test_discovery_leaks import assert_nothing_left_open, run_census
+from test_explain import explain_on_linux, export_machine_software, launcher_image_of, linux_tool
 from test_runtime_discovery import _assert_pair_started_alone, _pair_launcher, assert_loaded, assert_no_runtime
 
-__all__ = ["scene", "_no_vendor_keys"]  # fixtures used by name
+__all__ = ["scene", "_no_vendor_keys", "linux_tool"]  # fixtures used by name
 
 HKLM, HKCU = "HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"
 
@@ -290,3 +294,32 @@ def test_java_home_of_the_other_architecture_goes_to_the_pair_product(modern):
 
     alone = modern.launcher({"Java Runtime Environment": {"Use JAVA_HOME": "Yes"}}, folder="alone")
     assert_no_runtime(modern.run(alone, env=env, end_at_load=True))
+
+
+def test_checks_advice_for_a_search_that_finds_nothing_finds_todays_runtime(modern, linux_tool):
+    """check's fix for "no runtime can be found", applied as it is written, makes explain against
+    the customer's exported registry find the runtime an installer of today registered; the
+    version bound alone would not."""
+    runtime(modern, "temurin17", image=standin_image(modern.wine, "x64"))
+    register(modern, HKLM, adoptium("Eclipse Adoptium", "JDK", "17.0.2.8", "hotspot", folder_slash("temurin17")),
+             view=64)
+    exported = modern.folder / "software.reg"
+    export_machine_software(modern.wine, exported)
+    image = launcher_image_of(modern.wine, "x86-64").read_bytes()
+
+    def launcher(settings):
+        exe = modern.launcher({"Java Runtime Environment": {"Maximum Version": None, **settings}}, folder="app")
+        exe.write_bytes(image)
+        return exe
+
+    checked = subprocess.run([str(linux_tool), "check", str(launcher({}))], capture_output=True, text=True,
+                             timeout=120)
+    assert checked.returncode == 1, checked.stdout + checked.stderr
+    (finding,) = [line for line in checked.stdout.splitlines() if "no runtime can be found" in line]
+    advice = dict(re.findall(r"([A-Z]\w*(?: [A-Z]\w*)*)=(\w+)", finding.partition("; fix: ")[2]))
+    assert advice == {"Maximum Version": "any", "Modern Runtime Search": "Yes"}, finding
+
+    lines, code = explain_on_linux(modern, linux_tool, launcher(advice), "--registry", exported)
+    assert (code, lines[-1]) == (0, f"result: runtime {modern.win(server_library('temurin17'))}"), "\n".join(lines)
+    bound_only, _ = explain_on_linux(modern, linux_tool, launcher({"Maximum Version": "any"}), "--registry", exported)
+    assert not bound_only[-1].startswith("result: runtime"), "\n".join(bound_only)
