@@ -11,9 +11,12 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 import zipfile
 from dataclasses import dataclass
 from pathlib import Path
+
+import pytest
 
 # The scenario tables this suite shares with the hosting suites under Wine.
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "shared"))
@@ -112,3 +115,24 @@ def field(out: str, key: str) -> str:
     values = fields(out, key)
     assert len(values) == 1, f"expected one {key}= line in:\n{out}"
     return values[0]
+
+
+def x_display(first_number, width, height):
+    """Yields a display of an Xvfb server of the test's own (numbers from first_number on, where no
+    other server holds a lock), and ends it afterwards; fails when none starts."""
+    for number in range(first_number, first_number + 50):
+        if Path(f"/tmp/.X{number}-lock").exists():
+            continue
+        server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and server.poll() is None:
+            if Path(f"/tmp/.X11-unix/X{number}").exists():
+                yield f":{number}"
+                server.terminate()
+                server.wait(timeout=10)
+                return
+            time.sleep(0.05)
+        server.kill()
+        server.wait()
+    pytest.fail("no X display could be started")

@@ -14,7 +14,7 @@ from pathlib import Path
 
 import pytest
 
-from scenarios import RUN_TIMEOUT, Result, write_ini
+from scenarios import RUN_TIMEOUT, Result, write_ini, x_display
 
 MAGIC = b"\xa8\xab\x0b\xf0"  # the first bytes of an archive of the application's classes
 FROM_ARCHIVE = "vesk.e2e.Sharing source: shared objects file (top)"
@@ -119,22 +119,7 @@ def sharing(scenario, host, tmp_path):
 def display():
     if not shutil.which("Xvfb"):
         pytest.fail("Xvfb is needed (scripts/setup.sh installs it)")
-    for number in range(200, 250):
-        if Path(f"/tmp/.X{number}-lock").exists():
-            continue
-        server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline and server.poll() is None:
-            if Path(f"/tmp/.X11-unix/X{number}").exists():
-                yield f":{number}"
-                server.terminate()
-                server.wait(timeout=10)
-                return
-            time.sleep(0.05)
-        server.kill()
-        server.wait()
-    pytest.fail("no X display could be started")
+    yield from x_display(200, 1024, 768)
 
 
 # --- made at one launch, mapped at the next -----------------------------------------------------

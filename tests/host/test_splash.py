@@ -6,12 +6,11 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 from pathlib import Path
 
 import pytest
 
-from scenarios import RUN_TIMEOUT, field, fields
+from scenarios import RUN_TIMEOUT, field, fields, x_display
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "shared"))
 from pictures import differing_pixels, make_picture, screen_region  # noqa: E402
@@ -26,22 +25,7 @@ SPLASH_RECT = (CENTRED[0], CENTRED[1], CENTRED[0] + PICTURE[0], CENTRED[1] + PIC
 def display():
     if not shutil.which("Xvfb") or not shutil.which("import"):
         pytest.fail("Xvfb and ImageMagick are needed (scripts/setup.sh installs them)")
-    for number in range(150, 200):
-        if Path(f"/tmp/.X{number}-lock").exists():
-            continue
-        server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-                                   "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline and server.poll() is None:
-            if Path(f"/tmp/.X11-unix/X{number}").exists():
-                yield f":{number}"
-                server.terminate()
-                server.wait(timeout=10)
-                return
-            time.sleep(0.05)
-        server.kill()
-        server.wait()
-    pytest.fail("no X display could be started")
+    yield from x_display(150, *SCREEN)
 
 
 def splash_scenario(scenario, tmp_path, prefer_native="yes", picture="splash.gif"):
