@@ -30,7 +30,12 @@ class CRuntimeStreams {
   public:
     static CRuntimeStreams ofLoadedRuntimes();
     // Standard output for the standard output of a runtime it knows; standard error otherwise.
-    ProcessStream streamOf(const void* file) const;
+    ProcessStream streamOf(const void* file) const {
+        for (std::size_t i = 0; i < count_; ++i)
+            if (outputs_[i] == file)
+                return ProcessStream::output;
+        return ProcessStream::error;
+    }
 
   private:
     static constexpr std::size_t capacity = 8;

@@ -89,11 +89,4 @@ CRuntimeStreams CRuntimeStreams::ofLoadedRuntimes() {
     return streams;
 }
 
-ProcessStream CRuntimeStreams::streamOf(const void* file) const {
-    for (std::size_t i = 0; i < count_; ++i)
-        if (outputs_[i] == file)
-            return ProcessStream::output;
-    return ProcessStream::error;
-}
-
 } // namespace vesk::platform
