@@ -23,8 +23,8 @@ bool findIniFile(const LaunchContext& context, WideString& path) {
 WideString perUserIniFile(const LaunchContext& context, const WideString& sourcePath, bool createFolders) {
     if (sourcePath.empty())
         return {};
-    PerUserLocation location = perUserLocation(platform::environmentVariable(u"APPDATA"), context.productName,
-                                               context.productCode, sourcePath, launcherPathStyle(context));
+    PerUserLocation location = perUserLocation(platform::environmentVariable(u"APPDATA"), context.product->name,
+                                               context.product->code, sourcePath, launcherPathStyle(context));
     if (createFolders && !location.file.empty()) {
         platform::createDirectory(location.productFolder);
         platform::createDirectory(location.codeFolder);

@@ -9,9 +9,9 @@
 
 namespace vesk {
 
-WideString configuredRuntimeFolder(const LaunchContext& context, const SettingsStore& settings,
+WideString configuredRuntimeFolder(const LaunchContext& context, bool isService, const SettingsStore& settings,
                                    const WideString& executablePath) {
-    if (isNtPlatform() && !context.isService) {
+    if (isNtPlatform() && !isService) {
         WideString perUser = perUserIniFile(context, executablePath, false);
         if (!perUser.empty() && platform::fileExists(perUser)) {
             // The per-user copy is not the launch's INI file: read and traced with its own origin.
@@ -45,14 +45,14 @@ void writeRememberedFolder(IniFileSettings& file, const WideString& runtimeFolde
 void rememberRuntimeFolder(const LaunchContext& context, const WideString& runtimeFolder) {
     if (!context.settings)
         return;
-    if (isNtPlatform() && !context.isService) {
+    if (isNtPlatform() && !context.application->isService) {
         const WideString launcherCopy = launcherPerUserIniFile(context, true);
         if (launcherCopy.empty()) {
             trace::line({u"runtime chosen by the user: not remembered (no per-user copy: ",
                          noPerUserCopyReason(context), u")"});
             return;
         }
-        for (const WideString& copy : {launcherCopy, perUserIniFile(context, context.pairProduct, true)})
+        for (const WideString& copy : {launcherCopy, perUserIniFile(context, context.application->pairProduct, true)})
             if (!copy.empty()) {
                 IniFileSettings file(copy);
                 writeRememberedFolder(file, runtimeFolder);

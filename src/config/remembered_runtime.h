@@ -10,8 +10,9 @@ struct LaunchContext;
 class SettingsStore;
 
 // The configured runtime folder: on the NT family a non-service launcher keeps "JRE Path" in its
-// per-user copy once that exists; otherwise the value of the combined settings.
-WideString configuredRuntimeFolder(const LaunchContext& context, const SettingsStore& settings,
+// per-user copy once that exists; otherwise the value of the combined settings. Read by the
+// settings step, before the application's settings are in the record.
+WideString configuredRuntimeFolder(const LaunchContext& context, bool isService, const SettingsStore& settings,
                                    const WideString& executablePath);
 
 // Remembers the runtime folder the user chose as "JRE Path": in the per-user copies on the NT

@@ -65,46 +65,52 @@ bool readLaunchSettingsFrom(LaunchContext& context, const WideString& iniPath, c
             {u"INI file: ", iniPath, platform::fileExists(iniPath) ? u"" : u" (missing: every value is empty)"});
     }
     IniFileSettings ini(iniPath);
-    context.productCode = readSetting(ini, setting::productCode);
-    context.upgradeCode = readSetting(ini, setting::upgradeCode);
-    context.productName = readSetting(ini, setting::productName);
+    ProductSettings product;
+    product.code = readSetting(ini, setting::productCode);
+    product.upgradeCode = readSetting(ini, setting::upgradeCode);
+    product.name = readSetting(ini, setting::productName);
+    context.product.set(std::move(product));
 
     const BuiltInBlock block = loadBuiltInBlock(context);
-    traceBuiltInBlock(block.state, iniPath, context.upgradeCode);
+    traceBuiltInBlock(block.state, iniPath, context.product->upgradeCode);
     context.settings.reset(new SettingsStore(std::move(ini), block.text));
     const SettingsStore& store = *context.settings;
 
-    context.runtimeFilter.minVersion = readSetting(store, setting::minimumVersion);
-    context.runtimeFilter.maxVersion = readSetting(store, setting::maximumVersion);
+    // Read in the order the trace has always listed them.
+    RuntimeFilter filter;
+    ApplicationSettings application;
+    filter.minVersion = readSetting(store, setting::minimumVersion);
+    filter.maxVersion = readSetting(store, setting::maximumVersion);
     const WideString applicationType = readSetting(store, setting::applicationType);
-    context.isService = applicationType == u"service";
+    application.isService = applicationType == u"service";
     // Asked for here; the instance channel turns it off again when it cannot be had.
     context.instance.singleInstance =
         singleInstanceRequested(applicationType, readSetting(store, setting::singleInstance));
-    context.runtimeFilter.preferredVersions = readSetting(store, setting::preferredVersions);
-    context.jrePath = configuredRuntimeFolder(context, store, executablePath);
-    context.runtimeFilter.vmType = vmTypeOf(readSetting(store, setting::jvmType));
-    context.downloadPage = readSetting(store, setting::downloadPage);
-    applyRuntimeSettings(context.runtimeFilter, readSetting(store, setting::jvmSource),
-                         readSetting(store, setting::vmProvider));
-    context.runtimeFilter.searchModernRuntimes = readSetting(store, setting::modernRuntimeSearch);
-    context.runtimeFilter.acceptJavaHome = readSetting(store, setting::useJavaHome);
-    context.vm.classDataSharing = readSetting(store, setting::classDataSharing);
+    filter.preferredVersions = readSetting(store, setting::preferredVersions);
+    application.jrePath = configuredRuntimeFolder(context, application.isService, store, executablePath);
+    filter.vmType = vmTypeOf(readSetting(store, setting::jvmType));
+    application.downloadPage = readSetting(store, setting::downloadPage);
+    applyRuntimeSettings(filter, readSetting(store, setting::jvmSource), readSetting(store, setting::vmProvider));
+    filter.searchModernRuntimes = readSetting(store, setting::modernRuntimeSearch);
+    filter.acceptJavaHome = readSetting(store, setting::useJavaHome);
+    application.classDataSharing = readSetting(store, setting::classDataSharing);
+    context.runtimeFilter.set(std::move(filter));
 
     const WideString mainClass = readSetting(store, setting::mainClass);
     if (mainClass.empty()) {
         ErrorReporter::showError(context.ownerWindow, ErrorReporter::loadMessage(msgMainClassMissing));
         return false;
     }
-    context.mainClass = replaceAll(mainClass, u'.', u'/');
+    application.mainClass = replaceAll(mainClass, u'.', u'/');
 
-    context.failureCheck = readSetting(store, setting::failureCheck);
-    context.overrideWorkingDir = readSetting(store, setting::overrideWorkingDir);
-    context.systemPath = readSetting(store, setting::systemPath);
-    context.libraryPath = readSetting(store, setting::libraryPath);
-    context.pairProduct =
+    application.failureCheck = readSetting(store, setting::failureCheck);
+    application.overrideWorkingDir = readSetting(store, setting::overrideWorkingDir);
+    application.systemPath = readSetting(store, setting::systemPath);
+    application.libraryPath = readSetting(store, setting::libraryPath);
+    application.pairProduct =
         besideLauncher(readSetting(store, setting::pairProduct), executablePath, launcherPathStyle(context));
-    context.pairReturnCode = readSetting(store, setting::pairReturnCode);
+    application.pairReturnCode = readSetting(store, setting::pairReturnCode);
+    context.application.set(std::move(application));
     return true;
 }
 

@@ -49,7 +49,7 @@ bool dispatchToSecondaryMain(LaunchContext& context, std::uint32_t senderThreadI
         return true;
     const std::uint32_t messageId = std::atomic_ref<std::uint32_t>(context.instance.instanceBlock->messageId).load();
 
-    if (jclass mainClass = findMainClass(env, context.mainClass)) {
+    if (jclass mainClass = findMainClass(env, context.application->mainClass)) {
         bool intVariant = false;
         jmethodID method = env->GetStaticMethodID(mainClass, secondaryMainName, voidSignature);
         if (env->ExceptionOccurred())
@@ -72,7 +72,7 @@ bool dispatchToSecondaryMain(LaunchContext& context, std::uint32_t senderThreadI
     }
     if (env->ExceptionOccurred())
         env->ExceptionDescribe(); // printed only: no dialog for a forwarded call
-    if (!context.runtimeFilter.allowIbm && !context.runtimeFilter.favorIbm)
+    if (!context.runtimeFilter->allowIbm && !context.runtimeFilter->favorIbm)
         vm->DetachCurrentThread();
     return true;
 }

@@ -184,7 +184,7 @@ bool archiveFolderOf(const LaunchContext& context, const WideString& executable,
                      bool explaining, WideString& folder, std::vector<CacheFile>& files) {
     const PathStyle style = launcherPathStyle(context);
     if (style != nativePathStyle) { // a Windows launcher explained elsewhere
-        folder = archiveFolder(u"%LOCALAPPDATA%\\", context.productName, context.productCode, executable, style);
+        folder = archiveFolder(u"%LOCALAPPDATA%\\", context.product->name, context.product->code, executable, style);
         traced({u"the archive folder is ", folder, u" of the user who starts the launcher (not looked at here)"});
         return true;
     }
@@ -194,7 +194,7 @@ bool archiveFolderOf(const LaunchContext& context, const WideString& executable,
         nothingAdded(u"no cache folder: " + refusal);
         return false;
     }
-    folder = archiveFolder(root, context.productName, context.productCode, executable, style);
+    folder = archiveFolder(root, context.product->name, context.product->code, executable, style);
     if (!explaining && !makeArchiveFolder(root, folder, style, refusal)) {
         nothingAdded(u"no cache folder: " + refusal);
         return false;
@@ -215,7 +215,7 @@ void insertAfterClassPath(JvmOptionList& jvmOptions, const StringList& options) 
 } // namespace
 
 void addClassDataSharing(LaunchContext& context, const WideString& classPath) {
-    if (!context.vm.classDataSharing)
+    if (!context.application->classDataSharing)
         return;
     const bool explaining = !context.launcherImage.path.empty();
     const PathStyle style = launcherPathStyle(context);

@@ -81,7 +81,7 @@ WideString buildClassPath(const LaunchContext& context, const SettingsStore& set
         if (!classPath.empty())
             classPath += listSeparatorOf(style);
         classPath += executable;
-    } else if (context.overrideWorkingDir && !classPath.empty()) {
+    } else if (context.application->overrideWorkingDir && !classPath.empty()) {
         const WideString folder = launcherFolderEntry(executable, style);
         if (!folder.empty())
             classPath += listSeparatorOf(style) + folder;

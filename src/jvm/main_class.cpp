@@ -13,7 +13,7 @@ namespace {
 
 // IBM runtimes must keep the thread that created the VM inside it once main has run.
 bool keepsThreadInVm(const LaunchContext& context) {
-    return context.runtimeFilter.allowIbm || context.runtimeFilter.favorIbm;
+    return context.runtimeFilter->allowIbm || context.runtimeFilter->favorIbm;
 }
 
 // A failed launch ends the Java thread, and a thread must leave the VM before it ends, whatever
@@ -28,10 +28,10 @@ bool fail(LaunchContext& context) {
 
 bool invokeMain(LaunchContext& context) {
     JNIEnv* env = context.vm.jniEnv;
-    jstring className = newJavaString(env, context.mainClass);
+    jstring className = newJavaString(env, context.application->mainClass);
     if (!className) {
         ErrorReporter::showErrorWith(context.ownerWindow, ErrorReporter::loadMessage(msgMainClassLoadFailed),
-                                     context.mainClass);
+                                     context.application->mainClass);
         return fail(context);
     }
     const char* classNameUtf = env->GetStringUTFChars(className, nullptr);
@@ -44,7 +44,7 @@ bool invokeMain(LaunchContext& context) {
         env->ExceptionDescribe();
         env->ReleaseStringUTFChars(className, classNameUtf);
         ErrorReporter::showErrorWith(context.ownerWindow, ErrorReporter::loadMessage(msgMainClassNotFound),
-                                     context.mainClass);
+                                     context.application->mainClass);
         return fail(context);
     }
     env->ReleaseStringUTFChars(className, classNameUtf);

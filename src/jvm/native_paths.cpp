@@ -98,26 +98,27 @@ void prepareNativePaths(LaunchContext& context) {
     // the launcher's rules, wherever it is explained; a POSIX one reads the variables itself, so
     // that an unset or empty one adds no element, and an expanded value is never expanded again.
     const bool windowsRules = style == PathStyle::windows;
-    if (!context.libraryPath.empty()) {
+    const ApplicationSettings& application = *context.application;
+    if (!application.libraryPath.empty()) {
         WideString executable;
         getModulePath(context, executable); // a path that cannot be had leaves the folder empty
         const WideString applicationFolder = launcherFolderWithSeparator(executable, style);
-        context.libraryPath =
+        const WideString libraryPath =
             windowsRules
                 ? platform::expandEnvironmentStrings(nativeLibraryPathTemplate(
-                      context.libraryPath, applicationFolder, context.vm.jvmLibraryPath, pathVariable, style))
-                : posixNativeLibraryPath(platform::expandEnvironmentStrings(context.libraryPath), applicationFolder,
+                      application.libraryPath, applicationFolder, context.vm.jvmLibraryPath, pathVariable, style))
+                : posixNativeLibraryPath(platform::expandEnvironmentStrings(application.libraryPath), applicationFolder,
                                          platform::environmentVariable(linuxLoaderPathVariable),
                                          context.vm.jvmLibraryPath);
         context.vm.jvmOptions.insert(context.vm.jvmOptions.begin(),
-                                     platform::toAnsi(u"-Djava.library.path=" + context.libraryPath));
+                                     platform::toAnsi(u"-Djava.library.path=" + libraryPath));
     }
     platform::setEnvironmentVariable(
-        pathVariable, windowsRules
-                          ? platform::expandEnvironmentStrings(
-                                searchPathTemplate(context.systemPath, context.vm.jvmLibraryPath, pathVariable, style))
-                          : posixSearchPath(platform::expandEnvironmentStrings(context.systemPath),
-                                            platform::environmentVariable(pathVariable), context.vm.jvmLibraryPath));
+        pathVariable,
+        windowsRules ? platform::expandEnvironmentStrings(
+                           searchPathTemplate(application.systemPath, context.vm.jvmLibraryPath, pathVariable, style))
+                     : posixSearchPath(platform::expandEnvironmentStrings(application.systemPath),
+                                       platform::environmentVariable(pathVariable), context.vm.jvmLibraryPath));
 }
 
 } // namespace vesk

@@ -93,10 +93,10 @@ std::uint32_t createParentFolders(const WideString& path) {
 }
 
 void writeErrorFileNow(const LaunchContext& context, const std::string& vmOutput) {
-    if (context.errorFile.empty() || vmOutput.empty())
+    if (context.streams->errorFile.empty() || vmOutput.empty())
         return;
-    createParentFolders(context.errorFile);
-    platform::writeNewFile(context.errorFile, vmOutput);
+    createParentFolders(context.streams->errorFile);
+    platform::writeNewFile(context.streams->errorFile, vmOutput);
 }
 
 jobject newPrintStream(JNIEnv* env, jobject outputStream) {
@@ -146,7 +146,8 @@ void redirectStandardStreams(LaunchContext& context) {
     const struct {
         const WideString& path;
         StandardStream stream;
-    } redirections[] = {{context.outputFile, StandardStream::output}, {context.errorFile, StandardStream::error}};
+    } redirections[] = {{context.streams->outputFile, StandardStream::output},
+                        {context.streams->errorFile, StandardStream::error}};
     for (const auto& redirection : redirections) {
         if (redirection.path.empty())
             continue;

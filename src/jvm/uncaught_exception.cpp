@@ -11,7 +11,7 @@ namespace vesk {
 void handleUncaughtException(LaunchContext& context, jthrowable thrown) {
     context.vm.jniEnv->ExceptionDescribe();
     closeSplash(context); // nothing may stay in front of the exception dialog
-    if (!context.failureCheck)
+    if (!context.application->failureCheck)
         return;
     const WideString text = stackTraceText(context, context.vm.jniEnv, thrown);
     if (showJavaExceptionDialog(text))

@@ -39,10 +39,8 @@ bool assembleJvmOptions(LaunchContext& context) {
         context.vm.jvmOptions.push_back(platform::toAnsi(platform::expandEnvironmentStrings(option)));
     addClassDataSharing(context, classPath);
 
-    context.outputFile = expandedSetting(store, setting::outputFile);
-    context.errorFile = expandedSetting(store, setting::errorFile);
-    context.extraCommandLine = expandedSetting(store, setting::cmd);
-    for (WideString& token : splitCommandLine(context.extraCommandLine))
+    context.streams.set({expandedSetting(store, setting::outputFile), expandedSetting(store, setting::errorFile)});
+    for (WideString& token : splitCommandLine(expandedSetting(store, setting::cmd)))
         if (!token.empty())
             context.arguments.push_back(std::move(token));
     if (trace::enabled())
@@ -54,7 +52,7 @@ void traceJvmOptions(const LaunchContext& context, const WideString& classPath) 
     trace::line({u"class path: ", classPath});
     for (const std::string& option : context.vm.jvmOptions)
         trace::line({u"VM option: ", platform::fromAnsi(option)});
-    trace::line({u"main class: ", replaceAll(context.mainClass, u'/', u'.')});
+    trace::line({u"main class: ", replaceAll(context.application->mainClass, u'/', u'.')});
     for (const WideString& argument : context.arguments)
         trace::line({u"argument: ", argument});
 }

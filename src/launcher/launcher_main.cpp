@@ -14,7 +14,7 @@ std::int32_t launcherMain() {
     LaunchContext context;
     platform::useSystemDefaultLocale();
     platform::prepareWindowing();
-    const std::int32_t result = configureLaunch(context) ? runLaunch(context) : -1;
+    const std::int32_t result = runLaunch(context);
     platform::recordExitCode(result); // for later instances still waiting while the teardown runs
     endLaunch(context);
     trace::line({u"exit code ", decimalText(result)});

@@ -87,8 +87,8 @@ RuntimeKind kindOf(KindFrom from, const WideString& name) {
 }
 
 bool withinBounds(const LaunchContext& context, const JavaVersion& version) {
-    return JavaVersion::compare(version, context.runtimeFilter.maxVersion) <= 0 &&
-           JavaVersion::compare(version, context.runtimeFilter.minVersion) >= 0;
+    return JavaVersion::compare(version, context.runtimeFilter->maxVersion) <= 0 &&
+           JavaVersion::compare(version, context.runtimeFilter->minVersion) >= 0;
 }
 
 // One runtime folder as a registry entry or JAVA_HOME gives it. `version` is the key name's, if any.
@@ -154,8 +154,8 @@ class ModernSearch {
     void consider(RegistryRoot hive, const WideString& keyPath, const char16_t* valueName, RuntimeKind kind,
                   RuntimeVendor vendor, const std::optional<JavaVersion>& version) {
         WideString origin = hiveName(hive) + keyPath;
-        if (!isSearched(context_.runtimeFilter, kind, vendor)) {
-            passOver(origin, notSearchedReason(context_.runtimeFilter, kind, vendor));
+        if (!isSearched(*context_.runtimeFilter, kind, vendor)) {
+            passOver(origin, notSearchedReason(*context_.runtimeFilter, kind, vendor));
             return;
         }
         const RegistryKey key = openLauncherKey(context_, hive, keyPath, view_);
@@ -178,15 +178,15 @@ class ModernSearch {
     // A runtime whose folder, library or version is missing, or whose version lies outside the
     // bounds, is passed over.
     void add(Sighting sighting, bool checkArchitecture) {
-        if (!isSearched(context_.runtimeFilter, sighting.kind, sighting.vendor)) {
-            passOver(sighting.origin, notSearchedReason(context_.runtimeFilter, sighting.kind, sighting.vendor));
+        if (!isSearched(*context_.runtimeFilter, sighting.kind, sighting.vendor)) {
+            passOver(sighting.origin, notSearchedReason(*context_.runtimeFilter, sighting.kind, sighting.vendor));
             return;
         }
         const RuntimeLayout& layout = launcherRuntimeLayout(context_);
-        const JvmLibrary library = findJvmLibrary(sighting.folder, context_.runtimeFilter.vmType, layout);
+        const JvmLibrary library = findJvmLibrary(sighting.folder, context_.runtimeFilter->vmType, layout);
         if (library.path.empty()) {
             if (trace::enabled())
-                passOver(sighting.origin, noJvmLibraryReason(sighting.folder, context_.runtimeFilter.vmType, layout));
+                passOver(sighting.origin, noJvmLibraryReason(sighting.folder, context_.runtimeFilter->vmType, layout));
             return;
         }
         // JAVA_HOME belongs to no registry view: the default view takes it when the launcher can
@@ -209,7 +209,7 @@ class ModernSearch {
                                               u" outside the Minimum and Maximum Version");
             return;
         }
-        const bool preferred = isPreferred(context_.runtimeFilter, sighting.kind, sighting.vendor);
+        const bool preferred = isPreferred(*context_.runtimeFilter, sighting.kind, sighting.vendor);
         traceCandidate(sighting.origin, *sighting.version, sighting.folder, library.serverVm, preferred);
         if (!addDistinctCandidate(candidates_, first_,
                                   RuntimeCandidate{*sighting.version, sighting.folder, library.serverVm, preferred},
@@ -303,13 +303,13 @@ bool addDistinctCandidate(CandidateList& candidates, std::size_t first, RuntimeC
 
 void findModernRuntimes(const LaunchContext& context, RegistryView view, CandidateList& candidates) {
     ModernSearch search(context, view, candidates);
-    if (context.runtimeFilter.searchModernRuntimes)
+    if (context.runtimeFilter->searchModernRuntimes)
         for (const ModernFamily& family : modernFamilies)
             for (RegistryRoot hive : hives)
                 search.searchFamily(hive, family);
     else
         trace::line({u"today's runtime families: not searched (Modern Runtime Search is not Yes)"});
-    if (context.runtimeFilter.acceptJavaHome)
+    if (context.runtimeFilter->acceptJavaHome)
         search.considerJavaHome();
     else
         trace::line({u"JAVA_HOME: not considered (Use JAVA_HOME is not Yes)"});

@@ -19,29 +19,30 @@ WideString boundText(JavaVersion bound) {
 } // namespace
 
 WideString describeVersionRequirement(const LaunchContext& context) {
-    const bool hasLower = !JavaVersion::isAny(context.runtimeFilter.minVersion);
-    const bool hasUpper = !JavaVersion::isAny(context.runtimeFilter.maxVersion);
-    const WideString lower = boundText(context.runtimeFilter.minVersion);
-    const WideString upper = boundText(context.runtimeFilter.maxVersion);
+    const bool hasLower = !JavaVersion::isAny(context.runtimeFilter->minVersion);
+    const bool hasUpper = !JavaVersion::isAny(context.runtimeFilter->maxVersion);
+    const WideString lower = boundText(context.runtimeFilter->minVersion);
+    const WideString upper = boundText(context.runtimeFilter->maxVersion);
     if (!hasLower && !hasUpper)
         return ErrorReporter::loadMessage(msgLatestVersion);
     if (!hasLower)
         return ErrorReporter::formatMessage(ErrorReporter::loadMessage(msgMaximumVersion), upper);
     if (!hasUpper)
         return ErrorReporter::formatMessage(ErrorReporter::loadMessage(msgMinimumVersion), lower);
-    if (JavaVersion::sameNumbers(context.runtimeFilter.minVersion, context.runtimeFilter.maxVersion))
+    if (JavaVersion::sameNumbers(context.runtimeFilter->minVersion, context.runtimeFilter->maxVersion))
         return ErrorReporter::formatMessage(ErrorReporter::loadMessage(msgExactVersion), lower);
     return ErrorReporter::formatMessage(ErrorReporter::loadMessage(msgVersionRange), lower, upper);
 }
 
 WideString composeNotFoundMessage(const LaunchContext& context) {
     const MessageId row =
-        context.runtimeFilter.vmType == VmType::server ? msgServerRuntimeNotFound : msgRuntimeNotFound;
+        context.runtimeFilter->vmType == VmType::server ? msgServerRuntimeNotFound : msgRuntimeNotFound;
     return ErrorReporter::formatMessage(ErrorReporter::loadMessage(row), describeVersionRequirement(context));
 }
 
 WideString downloadPageOf(const LaunchContext& context) {
-    return context.downloadPage.empty() ? WideString(defaultDownloadPage) : context.downloadPage;
+    return context.application->downloadPage.empty() ? WideString(defaultDownloadPage)
+                                                     : context.application->downloadPage;
 }
 
 } // namespace vesk

@@ -78,28 +78,29 @@ bool findPrivateRuntime(const LaunchContext& context, WideString& folder) {
 bool resolveConfiguredRuntime(LaunchContext& context) {
     const RuntimeLayout& layout = launcherRuntimeLayout(context);
     const PathStyle style = launcherPathStyle(context);
-    if (trace::enabled() && !isRootedPath(context.jrePath, style)) {
+    if (trace::enabled() && !isRootedPath(context.application->jrePath, style)) {
         if (style == nativePathStyle)
-            trace::line({u"JRE Path ", context.jrePath, u": relative: from the current directory it names ",
-                         platform::absolutePath(context.jrePath)});
+            trace::line({u"JRE Path ", context.application->jrePath,
+                         u": relative: from the current directory it names ",
+                         platform::absolutePath(context.application->jrePath)});
         else // a Windows launcher explained elsewhere: the launch's current directory is not known here
-            trace::line({u"JRE Path ", context.jrePath,
+            trace::line({u"JRE Path ", context.application->jrePath,
                          u": relative: it names a folder of the current directory the "
                          u"launch starts in"});
     }
-    WideString folder = withTrailingSeparator(context.jrePath, style);
+    WideString folder = withTrailingSeparator(context.application->jrePath, style);
     // A relative folder is named in full before the library is looked for, so that what is found
     // in the current directory is what is loaded: the loader's search leaves that directory out.
     if (style == nativePathStyle && !isFullPath(folder, style))
         folder = withTrailingSeparator(platform::absolutePath(folder), style);
-    context.vm.jvmLibraryPath = findJvmLibrary(folder, context.runtimeFilter.vmType, layout).path;
+    context.vm.jvmLibraryPath = findJvmLibrary(folder, context.runtimeFilter->vmType, layout).path;
     if (context.vm.jvmLibraryPath.empty()) {
         if (trace::enabled())
-            trace::line({u"JRE Path ", context.jrePath, u": passed over: ",
-                         noJvmLibraryReason(folder, context.runtimeFilter.vmType, layout)});
+            trace::line({u"JRE Path ", context.application->jrePath, u": passed over: ",
+                         noJvmLibraryReason(folder, context.runtimeFilter->vmType, layout)});
         return false;
     }
-    trace::line({u"JRE Path ", context.jrePath, u": taken: ", context.vm.jvmLibraryPath});
+    trace::line({u"JRE Path ", context.application->jrePath, u": taken: ", context.vm.jvmLibraryPath});
     checkLibraryArchitecture(context);
     return true;
 }
@@ -109,11 +110,11 @@ bool usePrivateRuntime(LaunchContext& context) {
     if (!findPrivateRuntime(context, folder) || folder.empty())
         return false;
     const RuntimeLayout& layout = launcherRuntimeLayout(context);
-    context.vm.jvmLibraryPath = findJvmLibrary(folder, context.runtimeFilter.vmType, layout).path;
+    context.vm.jvmLibraryPath = findJvmLibrary(folder, context.runtimeFilter->vmType, layout).path;
     if (context.vm.jvmLibraryPath.empty()) {
         if (trace::enabled())
             trace::line({u"private runtime ", folder, u": passed over: ",
-                         noJvmLibraryReason(folder, context.runtimeFilter.vmType, layout)});
+                         noJvmLibraryReason(folder, context.runtimeFilter->vmType, layout)});
         return false;
     }
     trace::line({u"private runtime ", folder, u": taken: ", context.vm.jvmLibraryPath});
@@ -122,13 +123,13 @@ bool usePrivateRuntime(LaunchContext& context) {
 
 void checkLibraryArchitecture(LaunchContext& context) {
     context.runPairProduct = false;
-    if (context.pairProduct.empty())
+    if (context.application->pairProduct.empty())
         return;
     context.runPairProduct = isForeignToLauncher(context, context.vm.jvmLibraryPath);
     if (context.runPairProduct)
         trace::line({u"JVM library ", context.vm.jvmLibraryPath,
-                     u" is built for another machine than the launcher: the Pair Product ", context.pairProduct,
-                     u" is started instead"});
+                     u" is built for another machine than the launcher: the Pair Product ",
+                     context.application->pairProduct, u" is started instead"});
 }
 
 } // namespace vesk

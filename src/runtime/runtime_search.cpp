@@ -30,7 +30,7 @@ constexpr VendorKey vendorKeys[] = {
 };
 
 bool isSearched(const LaunchContext& context, const VendorKey& key) {
-    return isSearched(context.runtimeFilter, key.kind, key.vendor);
+    return isSearched(*context.runtimeFilter, key.kind, key.vendor);
 }
 
 void tracePassedOver(const VendorKey& key, const WideString& name, WideView reason) {
@@ -49,11 +49,11 @@ void searchVendorKey(const LaunchContext& context, const VendorKey& key, platfor
     for (const WideString& name : vendorKey.subkeyNames()) {
         JavaVersion version;
         version.parse(name, 0);
-        if (JavaVersion::compare(version, context.runtimeFilter.maxVersion) > 0) {
+        if (JavaVersion::compare(version, context.runtimeFilter->maxVersion) > 0) {
             tracePassedOver(key, name, u"above the Maximum Version");
             continue;
         }
-        if (JavaVersion::compare(version, context.runtimeFilter.minVersion) < 0) {
+        if (JavaVersion::compare(version, context.runtimeFilter->minVersion) < 0) {
             tracePassedOver(key, name, u"below the Minimum Version");
             continue;
         }
@@ -76,9 +76,9 @@ void searchVendorKey(const LaunchContext& context, const VendorKey& key, platfor
             home += u"jre\\";
         // A JavaSoft JRE's client VM counts when the server VM is only favoured.
         const bool javaSoftRuntime = key.vendor == Vendor::javaSoft && key.kind == Kind::runtimeEnvironment;
-        const VmType lookupType = javaSoftRuntime && context.runtimeFilter.vmType == VmType::favorServer
+        const VmType lookupType = javaSoftRuntime && context.runtimeFilter->vmType == VmType::favorServer
                                       ? VmType::any
-                                      : context.runtimeFilter.vmType;
+                                      : context.runtimeFilter->vmType;
         const RuntimeLayout& layout = launcherRuntimeLayout(context);
         const JvmLibrary library = findJvmLibrary(home, lookupType, layout);
         if (library.path.empty()) {
@@ -86,7 +86,7 @@ void searchVendorKey(const LaunchContext& context, const VendorKey& key, platfor
                 tracePassedOver(key, name, noJvmLibraryReason(home, lookupType, layout));
             continue;
         }
-        const bool preferred = isPreferred(context.runtimeFilter, key.kind, key.vendor);
+        const bool preferred = isPreferred(*context.runtimeFilter, key.kind, key.vendor);
         if (trace::enabled())
             traceCandidate(WideString(u"HKLM\\") + key.path + name, version, home, library.serverVm, preferred);
         candidates.push_back(RuntimeCandidate{version, std::move(home), library.serverVm, preferred});
@@ -109,7 +109,7 @@ void findInstalledRuntimes(const LaunchContext& context, platform::RegistryView 
             searchVendorKey(context, key, view, candidates);
         else
             trace::line({u"registry HKLM\\", key.path, u" (", registryViewName(view), u"): not searched: ",
-                         notSearchedReason(context.runtimeFilter, key.kind, key.vendor)});
+                         notSearchedReason(*context.runtimeFilter, key.kind, key.vendor)});
     }
     findModernRuntimes(context, view, candidates);
 }

@@ -35,17 +35,17 @@ SearchResult searchRegistry(LaunchContext& context, platform::RegistryView view)
     findInstalledRuntimes(context, view, candidates);
     JavaVersion version;
     WideString home;
-    if (!selectRuntime(context.runtimeFilter, candidates, version, home)) {
+    if (!selectRuntime(*context.runtimeFilter, candidates, version, home)) {
         trace::line({u"registry search (", registryViewName(view), u"): no candidate"});
         return SearchResult::noCandidate;
     }
     context.vm.foundVersion = version;
     const RuntimeLayout& layout = launcherRuntimeLayout(context);
-    context.vm.jvmLibraryPath = findJvmLibrary(home, context.runtimeFilter.vmType, layout).path;
+    context.vm.jvmLibraryPath = findJvmLibrary(home, context.runtimeFilter->vmType, layout).path;
     if (context.vm.jvmLibraryPath.empty()) {
         if (trace::enabled())
             trace::line({u"chosen runtime ", home, u" has no JVM library of the configured type: ",
-                         noJvmLibraryReason(home, context.runtimeFilter.vmType, layout)});
+                         noJvmLibraryReason(home, context.runtimeFilter->vmType, layout)});
         return SearchResult::noLibrary;
     }
     trace::line({u"registry runtime taken: ", context.vm.jvmLibraryPath});
@@ -90,7 +90,7 @@ bool selectRuntime(const RuntimeFilter& filter, CandidateList& candidates, JavaV
 }
 
 bool discoverRuntime(LaunchContext& context) {
-    if (!context.jrePath.empty() && resolveConfiguredRuntime(context))
+    if (!context.application->jrePath.empty() && resolveConfiguredRuntime(context))
         return true;
     if (usePrivateRuntime(context))
         return true;
@@ -107,16 +107,17 @@ bool discoverRuntime(LaunchContext& context) {
         trace::line({u"64-bit view: searched already (the default view of a 64-bit launcher)"});
         return false;
     }
-    if (context.pairProduct.empty()) {
+    if (context.application->pairProduct.empty()) {
         trace::line({u"64-bit view: not searched (no Pair Product)"});
         return false;
     }
-    trace::line({u"64-bit view: searched for the Pair Product ", context.pairProduct});
+    trace::line({u"64-bit view: searched for the Pair Product ", context.application->pairProduct});
     const SearchResult wide = searchRegistry(context, platform::RegistryView::wide64);
     if (wide == SearchResult::noCandidate)
         return false;
     context.runPairProduct = true;
-    trace::line({u"the runtime lies in the 64-bit view: the Pair Product ", context.pairProduct, u" is started"});
+    trace::line(
+        {u"the runtime lies in the 64-bit view: the Pair Product ", context.application->pairProduct, u" is started"});
     return wide == SearchResult::found;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vesk {
@@ -39,8 +40,58 @@ using ExitHook = void (*)();
 using CreateJavaVMFunction = jint(JNICALL*)(JavaVM**, void**, void*);
 using DefaultInitArgsFunction = jint(JNICALL*)(void*);
 
+// A part of the record that one step reads from the settings, at the point of the launch where it
+// needs them, and that every later step only reads: `set` is for that one step (and for
+// `explain`, where it stands in for what the launch would change on the way).
+template <typename T> class SettingsPart {
+  public:
+    const T& operator*() const noexcept { return value_; }
+    const T* operator->() const noexcept { return &value_; }
+    void set(T&& value) { value_ = std::move(value); }
+    void set(const T& value) { value_ = value; }
+
+  private:
+    T value_{};
+};
+
+// [Product Information], from the INI file only: read first, since the Upgrade Code unlocks the
+// built-in block.
+struct ProductSettings {
+    WideString name;        // "Product Name"
+    WideString code;        // "Product Code"
+    WideString upgradeCode; // "Upgrade Code"
+};
+
+// What the settings step reads for the steps after it, besides the product and the runtime filter.
+struct ApplicationSettings {
+    WideString mainClass;            // "Main Class", in the VM's form (a/b/Main)
+    bool isService = false;          // "Application Type=service"
+    WideString jrePath;              // "JRE Path" (or the per-user copy's), as written
+    WideString downloadPage;         // "Download Page"; empty for the default address
+    WideString systemPath;           // "System Path", as written
+    WideString libraryPath;          // "Library Path", as written
+    WideString pairProduct;          // "Pair Product", found beside the launcher
+    bool pairReturnCode = false;     // "Pair Return Code"
+    bool failureCheck = false;       // "Failure Check"
+    bool overrideWorkingDir = false; // "Override Working Dir"
+    bool classDataSharing = false;   // "Class Data Sharing"
+};
+
+// Where the standard streams go: read with the JVM options, environment strings expanded.
+struct StreamSettings {
+    WideString outputFile; // "Output File"
+    WideString errorFile;  // "Error File"
+};
+
+// [Display]: read when the splash screen is about to show.
+struct SplashSettings {
+    WideString picture;        // "Splash Screen", found beside the launcher; empty: no splash screen
+    WideString shadow;         // "Splash Screen Shadow"
+    bool preferNative = false; // "Prefer Native Splash Screen"
+};
+
 // What the runtime search admits and which of the admitted it favours: the runtime settings as
-// data, written once by the settings and read by the search.
+// data, read by the settings step and read by the search.
 struct RuntimeFilter {
     VmType vmType = VmType::any;
     JavaVersion minVersion;
@@ -63,8 +114,7 @@ struct RuntimeFilter {
 struct SplashState {
     platform::OwnedHandle splashThread;
     std::uint32_t splashThreadId = 0;
-    WideString splashImage;
-    WideString splashShadow;
+    SettingsPart<SplashSettings> settings;
     std::unique_ptr<SplashWindow, SplashWindowDeleter> splashWindow; // reset when the splash closes
     ExitHook exitHook = nullptr; // the native splash's close operation, until it has run
 };
@@ -97,7 +147,6 @@ struct VmState {
     CreateJavaVMFunction createJavaVMEntry = nullptr;
     DefaultInitArgsFunction defaultInitArgsEntry = nullptr;
     JvmOptionList jvmOptions;
-    bool classDataSharing = false;  // "Class Data Sharing"
     WideString archiveBeingWritten; // the partial archive this process's VM writes as it ends
     std::uint32_t javaThreadStackSize = 0;
     JavaVM* javaVM = nullptr;
@@ -113,31 +162,18 @@ struct LaunchContext {
     // The INI file and the built-in block as the launch reads them: made once by the settings step
     // and read by every later step, so that the file is listed and the block deciphered once.
     std::unique_ptr<SettingsStore, SettingsStoreDeleter> settings;
-    // Product and launch settings.
-    WideString productName;
-    WideString productCode;
-    WideString upgradeCode;
-    WideString mainClass;
-    StringList arguments;
-    bool isService = false;
-    WideString jrePath;
+    SettingsPart<ProductSettings> product;
+    SettingsPart<ApplicationSettings> application;
+    SettingsPart<RuntimeFilter> runtimeFilter;
+    SettingsPart<StreamSettings> streams;
+    StringList arguments; // the application's: the command line's, then "Cmd"'s
     // The folder chosen in the runtime-not-found dialog, kept until its JVM library has loaded and
     // only then remembered as "JRE Path"; empty when the user chose nothing.
     WideString chosenRuntimeFolder;
-    WideString downloadPage; // "Download Page"; empty for the default address
-    WideString libraryPath;
-    WideString outputFile;
-    WideString errorFile;
-    WideString systemPath;
-    WideString extraCommandLine;
-    WideString pairProduct;
-    bool pairReturnCode = false;
-    bool failureCheck = false;
-    bool overrideWorkingDir = false;
+    WideString nativeLibraryPath; // "Library Path" as the VM is given it; empty: not given
     bool runPairProduct = false;
     LauncherImage launcherImage; // set only while the tool explains an installed launcher
 
-    RuntimeFilter runtimeFilter;
     SplashState splash;
     InstanceState instance;
     VmState vm;

@@ -84,7 +84,7 @@ bool startNativeSplash(LaunchContext& context, const WideString& libraryPath, co
     return true;
 }
 
-bool readSplashSettings(LaunchContext& context, bool& preferNative) {
+bool readSplashSettings(LaunchContext& context) {
     if (!context.settings)
         return false;
     WideString executable;
@@ -92,30 +92,30 @@ bool readSplashSettings(LaunchContext& context, bool& preferNative) {
     // Straight from the INI file (the settings are INI-only): the built-in settings have no say in
     // the splash.
     const SettingsStore& store = *context.settings;
+    SplashSettings splash;
     const WideString picture = readSetting(store, setting::splashScreen);
-    if (isDriveRelative(picture, launcherPathStyle(context))) {
+    if (isDriveRelative(picture, launcherPathStyle(context)))
         // "C:splash.bmp" names whatever folder is current on drive C: no picture is read from there.
         trace::line({u"Splash Screen ", picture,
                      u": refused: a drive without a root folder names the folder "
                      u"current on that drive; no splash screen"});
-        context.splash.splashImage.clear();
-    } else {
-        context.splash.splashImage = besideLauncher(picture, executable, launcherPathStyle(context));
-    }
-    context.splash.splashShadow = readSetting(store, setting::splashScreenShadow);
-    preferNative = readSetting(store, setting::preferNativeSplashScreen);
+    else
+        splash.picture = besideLauncher(picture, executable, launcherPathStyle(context));
+    splash.shadow = readSetting(store, setting::splashScreenShadow);
+    splash.preferNative = readSetting(store, setting::preferNativeSplashScreen);
+    context.splash.settings.set(std::move(splash));
     return true;
 }
 
 bool startSplash(LaunchContext& context) {
-    bool preferNative = false;
-    if (!readSplashSettings(context, preferNative))
+    if (!readSplashSettings(context))
         return false;
-    if (context.splash.splashImage.empty())
+    const SplashSettings& splash = *context.splash.settings;
+    if (splash.picture.empty())
         return true;
 
     const WideString library = findNativeSplashLibrary(context);
-    if (preferNative && !library.empty() && startNativeSplash(context, library, context.splash.splashImage))
+    if (splash.preferNative && !library.empty() && startNativeSplash(context, library, splash.picture))
         return true;
     startSplashWindow(context);
     return true;

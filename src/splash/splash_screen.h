@@ -12,10 +12,9 @@ struct LaunchContext;
 // The splash screen is wanted unless an argument is exactly "-nosplash" or "/nosplash".
 bool isSplashWanted(const StringList& arguments);
 
-// Reads the "Display" settings into the context, each traced, the picture resolved beside the
-// launcher; "Preffer Native Splash Screen" comes back as its flag. False when the launch's
-// settings were never read (no INI file).
-bool readSplashSettings(LaunchContext& context, bool& preferNative);
+// Reads the "Display" settings into the context's splash settings, each traced, the picture
+// resolved beside the launcher. False when the launch's settings were never read (no INI file).
+bool readSplashSettings(LaunchContext& context);
 
 // Reads the "Display" settings and starts the splash they ask for. False only when the launch's
 // settings were never read, which ends the run phase.

@@ -238,7 +238,8 @@ int runExplain(const ToolArguments& arguments) {
     if (!wouldStart)
         writeLine(Stream::output, "result: the launch would stop before creating the VM (see above)");
     else if (context.runPairProduct)
-        writeLine(Stream::output, "result: the launch would start the Pair Product " + toUtf8(context.pairProduct));
+        writeLine(Stream::output,
+                  "result: the launch would start the Pair Product " + toUtf8(context.application->pairProduct));
     else if (foreignLibrary)
         writeLine(Stream::output, "result: the launch would fail to load " + toUtf8(context.vm.jvmLibraryPath) +
                                       ", built for another machine than the launcher (\"Failed to load Java VM "

@@ -129,13 +129,15 @@ TEST_F(JavaHomeTest, JavaHomeIsACandidateOnlyWhenAskedForAndUsable) {
     for (const Case& c : cases) {
         setenv("JAVA_HOME", c.home.c_str(), 1);
         LaunchContext context;
-        context.runtimeFilter.acceptJavaHome = c.accept;
-        context.runtimeFilter.acceptJdk = true;
-        context.runtimeFilter.acceptJre = std::string(c.jvmSourceKind) != "jdk";
-        context.runtimeFilter.favorKind = std::string(c.jvmSourceKind) != "jdk";
-        context.runtimeFilter.minVersion.parse(fromUtf8(c.minimum), 0);
-        context.runtimeFilter.maxVersion.parse(u"any", 65535);
-        context.runtimeFilter.maxVersion.numbers = {65535, 65535, 65535, 65535};
+        RuntimeFilter filter;
+        filter.acceptJavaHome = c.accept;
+        filter.acceptJdk = true;
+        filter.acceptJre = std::string(c.jvmSourceKind) != "jdk";
+        filter.favorKind = std::string(c.jvmSourceKind) != "jdk";
+        filter.minVersion.parse(fromUtf8(c.minimum), 0);
+        filter.maxVersion.parse(u"any", 65535);
+        filter.maxVersion.numbers = {65535, 65535, 65535, 65535};
+        context.runtimeFilter.set(filter);
         CandidateList list;
         findModernRuntimes(context, platform::RegistryView::standard, list);
         EXPECT_EQ(list.empty() ? "none" : numbersOf(list.front().version), std::string(c.found)) << c.home;

@@ -335,8 +335,10 @@ TEST(RegistryExportTest, TheSearchOfAWindowsLauncherChecksMappedDrivesOnly) {
     const ExportedRegistry exported(registry);
     LaunchContext context;
     context.launcherImage = {u"C:\\app\\app.exe", 0x014C, PathStyle::windows, &exported};
-    context.runtimeFilter.acceptJre = true;
-    context.runtimeFilter.maxVersion.parse(u"99", 0);
+    RuntimeFilter filter;
+    filter.acceptJre = true;
+    filter.maxVersion.parse(u"99", 0);
+    context.runtimeFilter.set(filter);
     CandidateList candidates;
     findInstalledRuntimes(context, RegistryView::standard, candidates);
     std::vector<std::pair<WideString, bool>> found;
@@ -361,7 +363,9 @@ TEST(RegistryExportTest, OnlyA32BitLauncherSearchesThe64BitViewForItsPairProduct
         const ExportedRegistry exported(registry);
         LaunchContext context;
         context.launcherImage = {u"C:\\app\\app.exe", machine, PathStyle::windows, &exported};
-        context.pairProduct = pair;
+        ApplicationSettings application;
+        application.pairProduct = pair;
+        context.application.set(application);
         testing::RecordingTrace trace;
         EXPECT_FALSE(discoverRuntime(context));
         EXPECT_FALSE(context.runPairProduct);

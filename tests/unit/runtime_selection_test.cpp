@@ -36,11 +36,11 @@ TEST(RuntimeSelectionTest, RanksByPreferenceThenServerVmThenVersionAndKeepsTheFo
         {true, VmType::server, {u"jre16", u"jre16b", u"jre15", u"jre14s", u"jdk16"}},
     };
     for (const Case& c : cases) {
-        LaunchContext context;
-        context.runtimeFilter.favorKind = c.favorKind;
-        context.runtimeFilter.vmType = c.vmType;
+        RuntimeFilter filter;
+        filter.favorKind = c.favorKind;
+        filter.vmType = c.vmType;
         CandidateList list = found;
-        rankCandidates(context.runtimeFilter, list);
+        rankCandidates(filter, list);
         EXPECT_EQ(homesOf(list), c.order) << c.favorKind << " " << static_cast<int>(c.vmType);
     }
 }
@@ -64,27 +64,25 @@ TEST(RuntimeSelectionTest, PreferredVersionsChooseAmongTheRankedCandidates) {
         {{u"1.6.0_21"}, u"jre16"},
     };
     for (const Case& c : cases) {
-        LaunchContext context;
-        context.runtimeFilter.preferredVersions = c.preferred;
+        RuntimeFilter filter;
+        filter.preferredVersions = c.preferred;
         CandidateList list = found;
         JavaVersion version;
         WideString home;
-        ASSERT_TRUE(selectRuntime(context.runtimeFilter, list, version, home));
+        ASSERT_TRUE(selectRuntime(filter, list, version, home));
         EXPECT_EQ(home, c.chosen) << (c.preferred.empty() ? "" : toUtf8(c.preferred.front()));
     }
-    LaunchContext context;
     CandidateList empty;
     JavaVersion version;
     WideString home;
-    EXPECT_FALSE(selectRuntime(context.runtimeFilter, empty, version, home));
+    EXPECT_FALSE(selectRuntime(RuntimeFilter{}, empty, version, home));
 }
 
 TEST(RuntimeSelectionTest, SelectionGivesTheWholeVersionRecord) {
-    LaunchContext context;
     CandidateList list = {candidate(u"1.6.0_22-b04", u"a")};
     JavaVersion version;
     WideString home;
-    ASSERT_TRUE(selectRuntime(context.runtimeFilter, list, version, home));
+    ASSERT_TRUE(selectRuntime(RuntimeFilter{}, list, version, home));
     EXPECT_EQ(version.numbers, (std::array<std::int32_t, 4>{1, 6, 0, 22}));
     EXPECT_EQ(version.count, 5);
 }

@@ -49,28 +49,28 @@ TEST_F(SettingsModelTest, ReadsEveryLaunchKeyWithItsComparison) {
                               "Application Type=Service\r\n"
                               "Failure Check=YES\r\nOverride WorkingDir=yes\r\n"
                               "Pair Product=run64.exe\r\nPair Return Code=No\r\n"));
-    EXPECT_EQ(context.productName, u"Acme");
-    EXPECT_EQ(context.productCode, u"{P}");
-    EXPECT_EQ(context.upgradeCode, u"{U}");
-    EXPECT_EQ(context.runtimeFilter.minVersion.numbers, (std::array<std::int32_t, 4>{1, 5, 0, 0}));
-    EXPECT_EQ(context.runtimeFilter.maxVersion.numbers, (std::array<std::int32_t, 4>{1, 6, 65535, 65535}));
-    EXPECT_EQ(context.runtimeFilter.maxVersion.count, 2);
-    EXPECT_EQ(context.runtimeFilter.preferredVersions, (StringList{u"1.5", u"", u"1.6"}));
-    EXPECT_EQ(context.runtimeFilter.vmType, VmType::favorServer);
-    EXPECT_FALSE(context.runtimeFilter.acceptJdk);
-    EXPECT_TRUE(context.runtimeFilter.acceptJre);
-    EXPECT_FALSE(context.runtimeFilter.favorKind);
-    EXPECT_TRUE(context.runtimeFilter.allowIbm && context.runtimeFilter.favorIbm);
-    EXPECT_FALSE(context.runtimeFilter.allowJavaSoft);
-    EXPECT_EQ(context.mainClass, u"com/example/App");
-    EXPECT_EQ(context.systemPath, u"C:\\bin");
-    EXPECT_EQ(context.libraryPath, u"lib;native");
-    EXPECT_FALSE(context.isService); // "service" is compared exactly
-    EXPECT_TRUE(context.failureCheck);
-    EXPECT_TRUE(context.overrideWorkingDir);
+    EXPECT_EQ(context.product->name, u"Acme");
+    EXPECT_EQ(context.product->code, u"{P}");
+    EXPECT_EQ(context.product->upgradeCode, u"{U}");
+    EXPECT_EQ(context.runtimeFilter->minVersion.numbers, (std::array<std::int32_t, 4>{1, 5, 0, 0}));
+    EXPECT_EQ(context.runtimeFilter->maxVersion.numbers, (std::array<std::int32_t, 4>{1, 6, 65535, 65535}));
+    EXPECT_EQ(context.runtimeFilter->maxVersion.count, 2);
+    EXPECT_EQ(context.runtimeFilter->preferredVersions, (StringList{u"1.5", u"", u"1.6"}));
+    EXPECT_EQ(context.runtimeFilter->vmType, VmType::favorServer);
+    EXPECT_FALSE(context.runtimeFilter->acceptJdk);
+    EXPECT_TRUE(context.runtimeFilter->acceptJre);
+    EXPECT_FALSE(context.runtimeFilter->favorKind);
+    EXPECT_TRUE(context.runtimeFilter->allowIbm && context.runtimeFilter->favorIbm);
+    EXPECT_FALSE(context.runtimeFilter->allowJavaSoft);
+    EXPECT_EQ(context.application->mainClass, u"com/example/App");
+    EXPECT_EQ(context.application->systemPath, u"C:\\bin");
+    EXPECT_EQ(context.application->libraryPath, u"lib;native");
+    EXPECT_FALSE(context.application->isService); // "service" is compared exactly
+    EXPECT_TRUE(context.application->failureCheck);
+    EXPECT_TRUE(context.application->overrideWorkingDir);
     // Taken from the launcher's folder, never from the current directory.
-    EXPECT_EQ(context.pairProduct, fromUtf8((folder_.path() / "app" / "run64.exe").string()));
-    EXPECT_FALSE(context.pairReturnCode);
+    EXPECT_EQ(context.application->pairProduct, fromUtf8((folder_.path() / "app" / "run64.exe").string()));
+    EXPECT_FALSE(context.application->pairReturnCode);
 }
 
 TEST_F(SettingsModelTest, TheModernSearchesAreOffUnlessAskedForWithYes) {
@@ -89,8 +89,8 @@ TEST_F(SettingsModelTest, TheModernSearchesAreOffUnlessAskedForWithYes) {
     for (const Case& c : cases) {
         LaunchContext context;
         ASSERT_TRUE(read(context, std::string("[Java Runtime Environment]\r\nMain Class=App\r\n") + c.lines));
-        EXPECT_EQ(context.runtimeFilter.searchModernRuntimes, c.modern) << c.lines;
-        EXPECT_EQ(context.runtimeFilter.acceptJavaHome, c.javaHome) << c.lines;
+        EXPECT_EQ(context.runtimeFilter->searchModernRuntimes, c.modern) << c.lines;
+        EXPECT_EQ(context.runtimeFilter->acceptJavaHome, c.javaHome) << c.lines;
     }
 }
 
@@ -114,11 +114,11 @@ TEST_F(SettingsModelTest, VersionBoundsAndVmTypes) {
         ASSERT_TRUE(read(context, std::string("[Java Runtime Environment]\r\nMain Class=M\r\nMinimum Version=") +
                                       c.minimum + "\r\nMaximum Version=" + c.maximum + "\r\nJVM Type=" + c.jvmType +
                                       "\r\n"));
-        EXPECT_EQ(context.runtimeFilter.minVersion.numbers, c.min) << c.minimum;
-        EXPECT_EQ(context.runtimeFilter.minVersion.count, c.minCount) << c.minimum;
-        EXPECT_EQ(context.runtimeFilter.maxVersion.numbers, c.max) << c.maximum;
-        EXPECT_EQ(context.runtimeFilter.maxVersion.count, c.maxCount) << c.maximum;
-        EXPECT_EQ(context.runtimeFilter.vmType, c.vmType) << c.jvmType;
+        EXPECT_EQ(context.runtimeFilter->minVersion.numbers, c.min) << c.minimum;
+        EXPECT_EQ(context.runtimeFilter->minVersion.count, c.minCount) << c.minimum;
+        EXPECT_EQ(context.runtimeFilter->maxVersion.numbers, c.max) << c.maximum;
+        EXPECT_EQ(context.runtimeFilter->maxVersion.count, c.maxCount) << c.maximum;
+        EXPECT_EQ(context.runtimeFilter->vmType, c.vmType) << c.jvmType;
     }
 }
 
@@ -143,7 +143,7 @@ TEST_F(SettingsModelTest, JrePathComesFromTheExistingPerUserCopyUnlessTheLaunche
             folder_.write(perUser, c.perUserContent);
         LaunchContext context;
         ASSERT_TRUE(read(context, product + "[Application]\r\nApplication Type=" + c.application + "\r\n"));
-        EXPECT_EQ(context.jrePath, c.expected) << (c.perUserContent ? c.perUserContent : "no copy");
+        EXPECT_EQ(context.application->jrePath, c.expected) << (c.perUserContent ? c.perUserContent : "no copy");
     }
 }
 
@@ -153,7 +153,7 @@ TEST_F(SettingsModelTest, AMissingMainClassIsReportedAndFailsTheRead) {
         ::testing::internal::CaptureStderr();
         EXPECT_FALSE(read(context, ini));
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Main class was not specified in INI file.\n");
-        EXPECT_EQ(context.mainClass, u"");
+        EXPECT_EQ(context.application->mainClass, u"");
     }
 }
 

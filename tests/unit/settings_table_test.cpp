@@ -31,8 +31,7 @@ TEST(SettingsTable, NamesWhatTheLaunchReads) {
         testing::RecordingTrace trace;
         ASSERT_TRUE(readLaunchSettingsFrom(context, fromUtf8(ini.string()),
                                            fromUtf8((folder.path() / "app" / "run").string())));
-        bool preferNative = false;
-        ASSERT_TRUE(readSplashSettings(context, preferNative));
+        ASSERT_TRUE(readSplashSettings(context));
         ASSERT_TRUE(assembleJvmOptions(context));
         for (const WideString& line : trace.lines) {
             if (line.rfind(u"setting [", 0) != 0)

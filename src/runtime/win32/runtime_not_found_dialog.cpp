@@ -125,7 +125,7 @@ class RuntimeNotFoundDialog {
 } // namespace
 
 bool askForRuntime(LaunchContext& context, RuntimeChoice& choice) {
-    RuntimeNotFoundDialog dialog(composeNotFoundMessage(context), context.runtimeFilter.vmType,
+    RuntimeNotFoundDialog dialog(composeNotFoundMessage(context), context.runtimeFilter->vmType,
                                  downloadPageOf(context));
     if (dialog.show(GetActiveWindow()) != IDOK)
         return false;

@@ -106,7 +106,7 @@ DWORD WINAPI runSplashThread(void* parameter) {
     LaunchContext& context = *static_cast<LaunchContext*>(parameter);
     SplashWindow& splash = *context.splash.splashWindow;
     const HWND window =
-        createSplashWindow(splash, context.splash.splashImage, wantsDropShadow(context.splash.splashShadow));
+        createSplashWindow(splash, context.splash.settings->picture, wantsDropShadow(context.splash.settings->shadow));
     if (window) {
         splash.ownerHandOver.publish(window);
         ShowWindow(window, SW_SHOWNORMAL);
