@@ -73,7 +73,7 @@ struct ApplicationSettings {
     WideString pairProduct;          // "Pair Product", found beside the launcher
     bool pairReturnCode = false;     // "Pair Return Code"
     bool failureCheck = false;       // "Failure Check"
-    bool overrideWorkingDir = false; // "Override Working Dir"
+    bool overrideWorkingDir = false; // "Override WorkingDir"
     bool classDataSharing = false;   // "Class Data Sharing"
 };
 
@@ -87,11 +87,11 @@ struct StreamSettings {
 struct SplashSettings {
     WideString picture;        // "Splash Screen", found beside the launcher; empty: no splash screen
     WideString shadow;         // "Splash Screen Shadow"
-    bool preferNative = false; // "Prefer Native Splash Screen"
+    bool preferNative = false; // "Preffer Native Splash Screen"
 };
 
 // What the runtime search admits and which of the admitted it favours: the runtime settings as
-// data, read by the settings step and read by the search.
+// data, written by the settings step and read by the search.
 struct RuntimeFilter {
     VmType vmType = VmType::any;
     JavaVersion minVersion;
@@ -170,7 +170,6 @@ struct LaunchContext {
     // The folder chosen in the runtime-not-found dialog, kept until its JVM library has loaded and
     // only then remembered as "JRE Path"; empty when the user chose nothing.
     WideString chosenRuntimeFolder;
-    WideString nativeLibraryPath; // "Library Path" as the VM is given it; empty: not given
     bool runPairProduct = false;
     LauncherImage launcherImage; // set only while the tool explains an installed launcher
 

@@ -6,7 +6,7 @@ namespace vesk {
 
 struct LaunchContext;
 
-// Starts the splash thread, which shows `splashImage` centred on the screen until closeSplash;
+// Starts the splash thread, which shows the splash settings' picture centred on the screen until closeSplash;
 // returns without waiting for the window to appear.
 void startSplashWindow(LaunchContext& context);
 
