@@ -162,20 +162,6 @@ std::string refusalWords(const RemovedOption& entry, const WideString& option) {
     return {};
 }
 
-std::vector<WideString> tokensOf(const WideString& text) {
-    std::vector<WideString> tokens;
-    std::size_t position = 0;
-    for (;;) {
-        while (position < text.size() && text[position] == u' ')
-            ++position;
-        if (position >= text.size())
-            return tokens;
-        const std::size_t end = vmParameterEnd(text, position);
-        tokens.push_back(unquoteVmParameter(text.substr(position, end - position)));
-        position = end;
-    }
-}
-
 // The last of -XX:+IgnoreUnrecognizedVMOptions and -XX:-IgnoreUnrecognizedVMOptions decides.
 bool ignoresUnrecognized(const std::vector<WideString>& options) {
     bool ignores = false;
@@ -286,7 +272,7 @@ std::optional<AdmittedRuntimes> admittedRuntimes(const RuntimeFieldSettings& set
 }
 
 std::vector<OptionProblem> refusedVmOptions(const WideString& text, const AdmittedRuntimes& admitted) {
-    const std::vector<WideString> options = tokensOf(text);
+    const StringList options = splitVmParameters(text);
     const bool ignoresUnknown = ignoresUnrecognized(options);
     const bool withCms = std::find(options.begin(), options.end(), u"-XX:+UseConcMarkSweepGC") != options.end();
     std::vector<OptionProblem> problems;
