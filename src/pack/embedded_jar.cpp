@@ -15,18 +15,11 @@ using namespace zip;
 // The end-of-directory record: the last one whose comment reaches exactly to the end of the
 // archive, as zip readers look for it.
 bool findEndOfDirectory(const Bytes& jar, std::size_t& position) {
-    if (jar.size() < kEndOfDirectorySize)
-        return false;
-    const std::size_t last = jar.size() - kEndOfDirectorySize;
-    const std::size_t first = last > kLongestComment ? last - kLongestComment : 0;
-    for (std::size_t at = last + 1; at-- > first;) {
-        if (readU32(jar, at) == kEndOfDirectorySignature &&
-            at + kEndOfDirectorySize + readU16(jar, at + 20) == jar.size()) {
-            position = at;
-            return true;
-        }
-    }
-    return false;
+    const auto end = findEndRecord(jar, endRecordSearchStart(jar), [&](std::size_t at) {
+        return at + kEndOfDirectorySize + readU16(jar, at + 20) == jar.size();
+    });
+    position = end.value_or(0);
+    return end.has_value();
 }
 
 } // namespace
@@ -34,14 +27,9 @@ bool findEndOfDirectory(const Bytes& jar, std::size_t& position) {
 bool carriesEmbeddedJar(const Bytes& file, std::size_t overlayStart) {
     if (file.size() < kEndOfDirectorySize || overlayStart > file.size() - kEndOfDirectorySize)
         return false;
-    for (std::size_t at = file.size() - kEndOfDirectorySize + 1; at-- > overlayStart;) {
-        if (readU32(file, at) != kEndOfDirectorySignature)
-            continue;
-        const std::size_t directorySize = readU32(file, at + 12);
-        if (directorySize <= at - overlayStart)
-            return true;
-    }
-    return false;
+    return findEndRecord(file, overlayStart,
+                         [&](std::size_t at) { return readU32(file, at + 12) <= at - overlayStart; })
+        .has_value();
 }
 
 bool appendEmbeddedJar(Bytes& image, const Bytes& jar, std::string& error) {

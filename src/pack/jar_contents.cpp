@@ -16,27 +16,18 @@ constexpr std::uint16_t kDeflated = 8;
 // The end record searched backwards from the end, taken when the directory it describes lies
 // right before it (its first entry's signature where its size puts it).
 bool findDirectory(const Bytes& file, std::size_t& directoryStart, std::size_t& end) {
-    if (file.size() < kEndOfDirectorySize)
-        return false;
-    const std::size_t last = file.size() - kEndOfDirectorySize;
     // A signature may follow an archive that an executable carries: a little more than the
     // longest comment is searched.
-    const std::size_t reach = kLongestComment + 16 * 1024;
-    const std::size_t first = last > reach ? last - reach : 0;
-    for (std::size_t at = last + 1; at-- > first;) {
-        if (readU32(file, at) != kEndOfDirectorySignature)
-            continue;
+    const auto found = findEndRecord(file, endRecordSearchStart(file, 16 * 1024), [&](std::size_t at) {
         const std::uint32_t directorySize = readU32(file, at + 12);
-        if (directorySize > at)
-            continue;
-        const std::size_t start = at - directorySize;
-        if (directorySize != 0 && readU32(file, start) != kDirectoryEntrySignature)
-            continue;
-        directoryStart = start;
-        end = at;
-        return true;
-    }
-    return false;
+        return directorySize <= at &&
+               (directorySize == 0 || readU32(file, at - directorySize) == kDirectoryEntrySignature);
+    });
+    if (!found)
+        return false;
+    end = *found;
+    directoryStart = end - readU32(file, end + 12);
+    return true;
 }
 
 } // namespace
