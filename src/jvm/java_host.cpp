@@ -30,9 +30,12 @@ void reportFailedCreation(LaunchContext& context, std::uint32_t reason) {
     ErrorReporter::showErrorWithVmOutput(context.ownerWindow, message, platform::fromAnsi(vmOutput));
 }
 
-// Returns at once: the VM goes on to end the process itself, with this code.
+// Returns at once: the VM goes on to end the process itself, with this code. The VM comes here
+// for System.exit and Runtime.halt, and also when it ends the process on a signal it answers
+// itself (SIGTERM, SIGINT, SIGHUP; 128 plus its number), which the application did not ask for.
 void JNICALL vmExitHook(jint code) {
-    trace::line({u"exit code ", decimalText(code), u" (the application called System.exit)"});
+    trace::line({u"exit code ", decimalText(code),
+                 u" (the VM ends the process: System.exit, Runtime.halt or a signal it answers, such as SIGTERM)"});
     platform::recordExitCode(code);
 }
 

@@ -2,6 +2,7 @@
 launcher, checked against what the real VM then reports."""
 
 import os
+import signal
 import subprocess
 from pathlib import Path
 
@@ -64,6 +65,30 @@ def test_vesk_log_records_the_launchs_decisions(scenario, host, tmp_path, main_c
     assert lines_starting(text, "exit code ")[-1].split(" ")[0] == str(exit_code)
     if main_class == "vesk.e2e.ClassPath":
         assert field(run.out, "class.path") == class_path
+
+
+@pytest.mark.parametrize("ending, exit_code", [
+    pytest.param("exit", 7, id="system-exit"),
+    pytest.param(signal.SIGTERM, 128 + signal.SIGTERM, id="sigterm"),
+])
+def test_the_last_line_says_how_the_vm_ended_the_process(scenario, tmp_path, ending, exit_code):
+    # The VM's exit hook runs for System.exit and for a signal the VM answers: the line may not
+    # claim the application asked for the end when something outside it did.
+    app = scenario("ended").configure("vesk.e2e.Exit" if ending == "exit" else "vesk.e2e.Wait")
+    log = tmp_path / "decisions.log"
+    environment = dict(os.environ, LANG="C.UTF-8", VESK_LOG=str(log))
+    launched = subprocess.Popen([str(app.launcher), *([str(exit_code)] if ending == "exit" else [])], cwd=app.folder,
+                                env=environment, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    try:
+        if ending != "exit":
+            assert launched.stdout.readline() == b"waiting\n"
+            launched.send_signal(ending)
+        assert launched.wait(timeout=RUN_TIMEOUT) == exit_code
+    finally:
+        launched.kill()
+        launched.stdout.close()
+    assert lines_starting(log.read_text(encoding="utf-8"), "exit code ")[-1] == (
+        f"{exit_code} (the VM ends the process: System.exit, Runtime.halt or a signal it answers, such as SIGTERM)")
 
 
 def test_append_section_extends_and_an_empty_variable_writes_nothing(scenario, host, tmp_path):
