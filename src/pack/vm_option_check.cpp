@@ -118,6 +118,24 @@ std::optional<OptionProblem> notAnOption(const WideString& option) {
         quotes ? "write it with plain quotes (\") or none, such as -Dname=value" : "begin it with \"-\", or remove it"};
 }
 
+// The module options the `java` command also takes as two arguments, name and value. The VM
+// reads only the joined form ("--add-opens=java.base/java.lang=ALL-UNNAMED"), which the command
+// builds for it; given the name alone it refuses the whole set.
+constexpr WideView joinedModuleOptions[] = {u"--add-modules", u"--add-exports",        u"--add-opens",
+                                            u"--add-reads",   u"--patch-module",       u"--limit-modules",
+                                            u"--module-path", u"--upgrade-module-path"};
+
+// `value`: the piece after the name, empty when none follows or it is another option.
+OptionProblem splitModuleOption(const WideString& name, const WideString& value) {
+    const WideString joined = name + u"=" + (value.empty() ? WideString(u"...") : value);
+    return OptionProblem{Severity::error, value.empty() ? name : name + u" " + value,
+                         "all runtimes refuse it (\"Unrecognized option: " + toUtf8(name) +
+                             "\"): they take a module option and its value as one, joined by \"=\", which the java "
+                             "command does for them: the launch stops with \"JNI exception: failed to create the "
+                             "Java VM\"",
+                         "write " + toUtf8(joined)};
+}
+
 } // namespace
 
 std::optional<std::uint64_t> hotSpotSize(WideView text) {
@@ -166,7 +184,15 @@ std::optional<std::uint64_t> hotSpotSize(WideView text) {
 
 std::vector<OptionProblem> vmOptionProblems(const WideString& text, bool for32Bit, bool only32Bit) {
     std::vector<OptionProblem> problems;
-    for (const WideString& option : splitVmParameters(text)) {
+    const StringList options = splitVmParameters(text);
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        const WideString& option = options[i];
+        if (std::find(std::begin(joinedModuleOptions), std::end(joinedModuleOptions), option) !=
+            std::end(joinedModuleOptions)) {
+            const bool valueFollows = i + 1 < options.size() && !options[i + 1].starts_with(u"-");
+            problems.push_back(splitModuleOption(option, valueFollows ? options[++i] : WideString()));
+            continue;
+        }
         if (std::optional<OptionProblem> problem = notAnOption(option)) {
             problems.push_back(std::move(*problem));
             continue;

@@ -9,11 +9,13 @@ import pytest
 
 from scenarios import RUN_TIMEOUT, cases
 
-# Options of each kind the table holds, removed by Java 9 to 16, and two the JDK still takes.
+# Options of each kind the table holds, removed by Java 9 to 16, and two the JDK still takes; a
+# module option as the java command takes it in two pieces, which the VM refuses, and joined.
 OPTIONS = ["-XX:MaxPermSize=256m", "-XX:+UseConcMarkSweepGC", "-XX:CMSInitiatingOccupancyFraction=70",
            "-XX:+UseParNewGC", "-XX:ParallelCMSThreads=2", "-XX:+AggressiveOpts", "-XX:-UseSplitVerifier",
            "-XX:+PrintGCDateStamps", "-XX:+UseFastAccessorMethods", "-XX:+UseParallelOldGC", "-Xincgc",
-           "-Xbootclasspath/p:patch.jar", "-Djava.ext.dirs=lib", "-XX:+UseBiasedLocking", "-Xmx64m"]
+           "-Xbootclasspath/p:patch.jar", "-Djava.ext.dirs=lib", "-XX:+UseBiasedLocking", "-Xmx64m",
+           "--add-opens java.base/java.lang=ALL-UNNAMED", "--add-opens=java.base/java.lang=ALL-UNNAMED"]
 PREFIX = "Virtual Machine Parameters: "
 
 

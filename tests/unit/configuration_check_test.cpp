@@ -323,6 +323,13 @@ TEST_F(ConfigurationCheck, ValuesTheLauncherDoesNotAccept) {
          Layout().edit("-Xmx512m", "-Xmx512m \u201C-Dplanner.mode=demo\u201D Dplain %JAVA_OPTS%"),
          {{E, JRE, u"Virtual Machine Parameters", "write it with plain quotes"},
           {E, JRE, u"Virtual Machine Parameters", "Dplain: not an option"}}},
+        {"module options in the java command's two pieces",
+         Layout().edit("-Xmx512m",
+                       "-Xmx512m --add-opens java.base/java.lang=ALL-UNNAMED --add-modules=java.sql --add-exports"),
+         {{E, JRE, u"Virtual Machine Parameters",
+           "--add-opens java.base/java.lang=ALL-UNNAMED: all runtimes refuse it (\"Unrecognized option: "
+           "--add-opens\")"},
+          {E, JRE, u"Virtual Machine Parameters", "write --add-exports=..."}}},
         {"an Upgrade Code that is no GUID",
          Layout().edit("{5C1D9E2A-7B3F-4A60-9C8D-E1F203A4B5C6}", "{}"),
          {{W, u"Product Information", u"Upgrade Code", "\"{}\" is not a GUID"}}},
