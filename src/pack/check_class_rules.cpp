@@ -222,4 +222,31 @@ void checkMainClassInFiles(CheckSession& session) {
                           ", or take Single Instance out");
 }
 
+// "Class Data Sharing" with a folder on the class path: the VM that writes an archive ends with an
+// error when it meets a class from a folder, so the launch adds nothing for it.
+void checkSharingWithClassFolders(CheckSession& session) {
+    const CheckSession::Value sharing = session.value(section::javaRuntimeEnvironment, key::classDataSharing);
+    const CheckSession::Value classPath = session.value(section::classPath, key::classPath);
+    const bool embedded = isYes(session.value(section::application, key::embeddedJar).text);
+    if (!isYes(sharing.text) || !session.folderKnown() || (classPath.text.empty() && !embedded))
+        return;
+    const ClassSearch search = classSources(session, classPath.text, embedded);
+    const auto folder = std::find_if(search.sources.begin(), search.sources.end(),
+                                     [](const ClassSource& source) { return source.folder; });
+    if (folder == search.sources.end())
+        return;
+    const bool launcherFolder = !embedded && folder->path == session.input().applicationFolder &&
+                                isYes(session.value(section::application, key::overrideWorkingDir).text);
+    session.addAt(
+        Severity::warning, session.definition(section::javaRuntimeEnvironment, key::classDataSharing), sharing.origin,
+        "the class path holds the folder " + toUtf8(folder->path) +
+            (launcherFolder ? " (Override WorkingDir adds the launcher's folder)" : "") +
+            ", and the VM ends with an error when it archives a class from a folder: the launcher adds "
+            "nothing for it",
+        launcherFolder ? "take Override WorkingDir out where the application needs no working directory of the "
+                         "launcher's folder, or build the executable with --jar and set Embedded Jar=Yes, or "
+                         "remove Class Data Sharing"
+                       : "put the folder's classes in a jar, or remove Class Data Sharing");
+}
+
 } // namespace vesk::pack

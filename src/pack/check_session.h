@@ -113,6 +113,8 @@ void checkValues(CheckSession& session);
 void checkMainAndClassPath(CheckSession& session);
 // The main class read from the class path's jars and folders (check_class_rules.cpp).
 void checkMainClassInFiles(CheckSession& session);
+// "Class Data Sharing" against the folders on the class path (check_class_rules.cpp).
+void checkSharingWithClassFolders(CheckSession& session);
 // The runtime search and what the runtime it finds can do (check_runtime_rules.cpp).
 void checkRuntimeSearch(CheckSession& session);
 void checkClassDataSharing(CheckSession& session);

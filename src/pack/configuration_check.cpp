@@ -353,6 +353,7 @@ Findings checkConfiguration(const CheckInput& input) {
     checkMainClassInFiles(session);
     checkRuntimeSearch(session);
     checkClassDataSharing(session);
+    checkSharingWithClassFolders(session);
     checkFiles(session);
     return session.takeFindings();
 }

@@ -538,6 +538,23 @@ TEST_F(ConfigurationCheck, WhatTheLaunchNeedsFromTheFolder) {
              .withFiles({"lib/app.jar", "splash.bmp", "jre/bin/java.dll"})
              .withContent("jre/release", "JAVA_VERSION=\"17.0.2\"\n"),
          {}},
+        {"Class Data Sharing with the launcher's folder on the class path",
+         Layout()
+             .edit("Modern Runtime Search=Yes\n", "Modern Runtime Search=Yes\nClass Data Sharing=Yes\n")
+             .edit("Failure Check=Yes", "Override WorkingDir=Yes"),
+         {{W, JRE, u"Class Data Sharing", "(Override WorkingDir adds the launcher's folder)"}}},
+        {"the same with the executable's jar in place of the folder",
+         Layout()
+             .edit("Modern Runtime Search=Yes\n", "Modern Runtime Search=Yes\nClass Data Sharing=Yes\n")
+             .edit("Failure Check=Yes", "Override WorkingDir=Yes\nEmbedded Jar=Yes")
+             .withJar(true),
+         {}},
+        {"Class Data Sharing with a folder of classes on the class path",
+         Layout()
+             .edit("Modern Runtime Search=Yes\n", "Modern Runtime Search=Yes\nClass Data Sharing=Yes\n")
+             .edit("\\lib\\*.jar", "\\lib\\*.jar;\\classes")
+             .withFiles({"lib/app.jar", "splash.bmp", "classes/com/acme/Main.class"}),
+         {{W, JRE, u"Class Data Sharing", "put the folder's classes in a jar"}}},
     };
     for (const auto& c : cases)
         expectFindings(c.what, check(c.layout), c.expected);
