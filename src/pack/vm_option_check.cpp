@@ -126,7 +126,7 @@ constexpr WideView joinedModuleOptions[] = {u"--add-modules", u"--add-exports", 
                                             u"--module-path", u"--upgrade-module-path"};
 
 // `value`: the piece after the name, empty when none follows or it is another option.
-OptionProblem splitModuleOption(const WideString& name, const WideString& value) {
+OptionProblem moduleOptionInTwoPieces(const WideString& name, const WideString& value) {
     const WideString joined = name + u"=" + (value.empty() ? WideString(u"...") : value);
     return OptionProblem{Severity::error, value.empty() ? name : name + u" " + value,
                          "all runtimes refuse it (\"Unrecognized option: " + toUtf8(name) +
@@ -190,7 +190,7 @@ std::vector<OptionProblem> vmOptionProblems(const WideString& text, bool for32Bi
         if (std::find(std::begin(joinedModuleOptions), std::end(joinedModuleOptions), option) !=
             std::end(joinedModuleOptions)) {
             const bool valueFollows = i + 1 < options.size() && !options[i + 1].starts_with(u"-");
-            problems.push_back(splitModuleOption(option, valueFollows ? options[++i] : WideString()));
+            problems.push_back(moduleOptionInTwoPieces(option, valueFollows ? options[++i] : WideString()));
             continue;
         }
         if (std::optional<OptionProblem> problem = notAnOption(option)) {
