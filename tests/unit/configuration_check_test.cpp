@@ -348,6 +348,8 @@ TEST_F(ConfigurationCheck, ValuesTheLauncherDoesNotAccept) {
 }
 
 TEST_F(ConfigurationCheck, WhatTheLaunchNeedsFromTheFolder) {
+    const Layout sharing =
+        Layout().edit("Modern Runtime Search=Yes\n", "Modern Runtime Search=Yes\nClass Data Sharing=Yes\n");
     const struct {
         const char* what;
         Layout layout;
@@ -518,9 +520,7 @@ TEST_F(ConfigurationCheck, WhatTheLaunchNeedsFromTheFolder) {
              .edit("Modern Runtime Search=Yes", "Use JAVA_HOME=Yes")
              .on(LauncherKind::linux),
          {}},
-        {"Class Data Sharing with Java 13 and later admitted",
-         Layout().edit("Modern Runtime Search=Yes\n", "Modern Runtime Search=Yes\nClass Data Sharing=Yes\n"),
-         {}},
+        {"Class Data Sharing with Java 13 and later admitted", sharing, {}},
         {"Class Data Sharing where the search admits nothing newer than Java 12",
          Layout()
              .edit("Maximum Version=any", "Maximum Version=12")
@@ -539,20 +539,13 @@ TEST_F(ConfigurationCheck, WhatTheLaunchNeedsFromTheFolder) {
              .withContent("jre/release", "JAVA_VERSION=\"17.0.2\"\n"),
          {}},
         {"Class Data Sharing with the launcher's folder on the class path",
-         Layout()
-             .edit("Modern Runtime Search=Yes\n", "Modern Runtime Search=Yes\nClass Data Sharing=Yes\n")
-             .edit("Failure Check=Yes", "Override WorkingDir=Yes"),
+         sharing.edit("Failure Check=Yes", "Override WorkingDir=Yes"),
          {{W, JRE, u"Class Data Sharing", "(Override WorkingDir adds the launcher's folder)"}}},
         {"the same with the executable's jar in place of the folder",
-         Layout()
-             .edit("Modern Runtime Search=Yes\n", "Modern Runtime Search=Yes\nClass Data Sharing=Yes\n")
-             .edit("Failure Check=Yes", "Override WorkingDir=Yes\nEmbedded Jar=Yes")
-             .withJar(true),
+         sharing.edit("Failure Check=Yes", "Override WorkingDir=Yes\nEmbedded Jar=Yes").withJar(true),
          {}},
         {"Class Data Sharing with a folder of classes on the class path",
-         Layout()
-             .edit("Modern Runtime Search=Yes\n", "Modern Runtime Search=Yes\nClass Data Sharing=Yes\n")
-             .edit("\\lib\\*.jar", "\\lib\\*.jar;\\classes")
+         sharing.edit("\\lib\\*.jar", "\\lib\\*.jar;\\classes")
              .withFiles({"lib/app.jar", "splash.bmp", "classes/com/acme/Main.class"}),
          {{W, JRE, u"Class Data Sharing", "put the folder's classes in a jar"}}},
     };
