@@ -228,10 +228,24 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<wchar_t> mutableCommandLine(commandLine.begin(), commandLine.end());
     mutableCommandLine.push_back(L'\0');
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(program.c_str(), mutableCommandLine.data(), nullptr, nullptr, handOver ? TRUE : FALSE,
-                        CREATE_SUSPENDED, nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
-        emit("error create " + std::to_string(GetLastError()));
-        return 3;
+    // Wine answers ERROR_INTERNAL_ERROR when the new process died inside Wine's own loader, before
+    // it finished starting and before one instruction of the program ran; seen about once in a few
+    // hundred starts on a busy machine. Only that error is tried again: a program that cannot
+    // start fails every attempt, and any other error is reported at once.
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessW(program.c_str(), mutableCommandLine.data(), nullptr, nullptr, handOver ? TRUE : FALSE,
+                           CREATE_SUSPENDED, nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process))
+            break;
+        const DWORD error = GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt == kAttempts) {
+            emit("error create " + std::to_string(error));
+            return 3;
+        }
+        if (!passStd) // with --std this stream is the child's too
+            std::fprintf(stderr, "run.exe: Wine's loader failed to start the child (attempt %d), trying again\n",
+                         attempt);
+        Sleep(200);
     }
     for (HANDLE handle : handed)
         if (handle)
