@@ -229,9 +229,9 @@ int wmain(int argc, wchar_t** argv) {
     mutableCommandLine.push_back(L'\0');
     PROCESS_INFORMATION process = {};
     // Wine answers ERROR_INTERNAL_ERROR when the new process died inside Wine's own loader, before
-    // it finished starting and before one instruction of the program ran; seen about once in a few
-    // hundred starts on a busy machine. Only that error is tried again: a program that cannot
-    // start fails every attempt, and any other error is reported at once.
+    // it finished starting and before one instruction of the program ran; seen once in the
+    // thousands of starts of a whole test run. Only that error is tried again: a program that
+    // cannot start fails every attempt, and any other error is reported at once.
     constexpr int kAttempts = 3;
     for (int attempt = 1;; ++attempt) {
         if (CreateProcessW(program.c_str(), mutableCommandLine.data(), nullptr, nullptr, handOver ? TRUE : FALSE,
